@@ -1,0 +1,39 @@
+// piaoju-cli: command-line companion of the receipt printing program.
+
+#include "commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+int usage()
+{
+    QTextStream(stderr) << "usage: piaoju-cli <command> [arguments]\n"
+                           "commands:\n"
+                           "  capitals   read amounts from standard input, one per line, and write\n"
+                           "             each amount in Chinese financial capitals\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    if (arguments.isEmpty())
+        return usage();
+    const QString command = arguments.takeFirst();
+    const std::map<QString, std::function<int(const QStringList &)>> commands = {
+        {QStringLiteral("capitals"), runCapitalsCommand},
+    };
+    const auto found = commands.find(command);
+    if (found == commands.end())
+        return usage();
+    return found->second(arguments);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <array>
+
+// The receipt's item table: 5 columns x 10 rows of text cells (caption row, eight item rows,
+// footer row) with its arithmetic: the line rule, the lenient column total kept in the footer and
+// the total in capitals. Cells are addressed (column, row) like the grid on screen.
+class ItemGrid : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ColumnCount = 5;
+    static constexpr int RowCount = 10;
+    static constexpr int CaptionRow = 0;
+    static constexpr int FirstItemRow = 1;
+    static constexpr int LastItemRow = 8;
+    static constexpr int FooterRow = 9;
+    enum Column { ItemColumn = 0, UnitColumn, QuantityColumn, PriceColumn, AmountColumn };
+
+    explicit ItemGrid(QObject *parent = nullptr);
+
+    static bool isItemRow(int row) { return row >= FirstItemRow && row <= LastItemRow; }
+    // Blank after trimming: nothing but spaces and control characters.
+    static bool isBlank(const QString &text);
+
+    QString cell(int column, int row) const;
+    // Stores the text as typed. A changed amount cell of an item row recomputes the footer.
+    void setCell(int column, int row, const QString &text);
+
+    // Empties all ten rows, writes the captions and assigns the footer's sum again (footer "0").
+    void reset();
+
+    // The line rule for the row the cursor is leaving: amount = unit price x quantity when both
+    // are given, then the footer and the capitals text are refreshed. A quantity or price that is
+    // no number throws NumberFormatError and leaves amount, footer and capitals untouched.
+    void applyLineRule(int row);
+
+    // Sum of the amount column over the item rows, each cell read leniently.
+    double columnTotal() const;
+    // The capitals text the last line rule produced (empty after construction).
+    QString capitals() const { return m_capitals; }
+
+    // QAbstractTableModel: Qt::EditRole and Qt::DisplayRole both give the stored text; how a
+    // number is shown is the view's business.
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    // The line rule's output for the capitals field.
+    void capitalsChanged(const QString &capitals);
+
+private:
+    QString &at(int column, int row) { return m_cells[std::size_t(row)][std::size_t(column)]; }
+    void assignFooterSum();
+    void emitCellChanged(int column, int row);
+
+    std::array<std::array<QString, ColumnCount>, RowCount> m_cells;
+    bool m_footerSum = false; // the footer of the amount column carries the sum calculation
+    QString m_capitals;
+};

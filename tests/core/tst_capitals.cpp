@@ -1,0 +1,131 @@
+#include "core/capitals.h"
+#include "core/error.h"
+
+#include <QLocale>
+#include <QTest>
+
+class TestCapitals : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QLocale::setDefault(QLocale::c()); }
+    void fourDigits_data();
+    void fourDigits();
+    void amount_data();
+    void amount();
+    void rejects_data();
+    void rejects();
+    void commaLocaleSplitsAtItsSeparator();
+};
+
+void TestCapitals::fourDigits_data()
+{
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("0000") << u"0000"_qs << QString();
+    QTest::newRow("0001") << u"0001"_qs << u"零壹"_qs;
+    QTest::newRow("0100") << u"0100"_qs << u"零壹佰"_qs;
+    QTest::newRow("1010") << u"1010"_qs << u"壹仟零壹拾"_qs;
+    QTest::newRow("0110") << u"0110"_qs << u"零壹佰壹拾"_qs;
+    QTest::newRow("2345") << u"2345"_qs << u"贰仟叁佰肆拾伍"_qs;
+    QTest::newRow("1001") << u"1001"_qs << u"壹仟零壹"_qs;
+    QTest::newRow("1000") << u"1000"_qs << u"壹仟"_qs;
+}
+
+void TestCapitals::fourDigits()
+{
+    QFETCH(QString, digits);
+    QFETCH(QString, expected);
+    QCOMPARE(FourDigitsToCapitals(digits), expected);
+}
+
+void TestCapitals::amount_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("expected");
+    const struct { const char16_t *amount, *expected; } cases[] = {
+        {u"0", u"零圆整"},
+        {u"0.5", u"零圆伍角"},
+        {u"0.05", u"零圆零伍分"},
+        {u"1", u"壹圆整"},
+        {u"10", u"壹拾圆整"},
+        {u"101", u"壹佰零壹圆整"},
+        {u"1010", u"壹仟零壹拾圆整"},
+        {u"10000", u"壹萬圆整"},
+        {u"10001", u"壹萬零壹圆整"},
+        {u"1000000", u"壹佰萬圆整"},
+        {u"100000000", u"壹億圆整"},
+        {u"100000001", u"壹億零壹圆整"},
+        {u"100010000", u"壹億零壹萬圆整"},
+        {u"100001000", u"壹億零壹仟圆整"},
+        {u"10001000", u"壹仟萬壹仟圆整"},
+        {u"1000100010", u"壹拾億零壹拾萬零壹拾圆整"},
+        {u"120000000.5", u"壹億贰仟萬圆伍角"},
+        {u"1234.56", u"壹仟贰佰叁拾肆圆伍角陆分"},
+        {u"12345.67", u"壹萬贰仟叁佰肆拾伍圆陆角柒分"},
+        {u"20.07", u"贰拾圆零柒分"},
+        {u"305.8", u"叁佰零伍圆捌角"},
+        {u"999999999999.99", u"玖仟玖佰玖拾玖億玖仟玖佰玖拾玖萬玖仟玖佰玖拾玖圆玖角玖分"},
+        {u"-12.34", u"负壹拾贰圆叁角肆分"},
+        {u"-0.5", u"负零圆伍角"},
+        {u"12.495", u"壹拾贰圆伍角"},
+        {u"4.995", u"伍圆整"},
+        {u"0.995", u"壹圆整"},
+        {u"9.995", u"壹拾圆整"},
+        {u"12.895", u"壹拾贰圆玖角"},
+        {u"-0.001", u"负零圆整"}, // the sign word follows the text, not the rounded value
+        // Leading blanks do not hide the sign.
+        {u" -12.34", u"负壹拾贰圆叁角肆分"},
+        {u"  7 ", u"柒圆整"},
+        {u"1E3", u"壹仟圆整"},
+        {u"+2.5", u"贰圆伍角"},
+        {u"4.994", u"肆圆玖角玖分"},
+        {u"0.004", u"零圆整"},
+    };
+    for (const auto &c : cases) {
+        const QString amount = QString::fromUtf16(c.amount);
+        QTest::newRow(qPrintable(amount)) << amount << QString::fromUtf16(c.expected);
+    }
+}
+
+void TestCapitals::amount()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, expected);
+    QCOMPARE(AmountToCapitals(amount), expected);
+}
+
+void TestCapitals::rejects_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<bool>("isRange");
+    QTest::newRow("not a number") << u"abc"_qs << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("10^12") << u"1000000000000"_qs << true;
+    // 999999999999.995 rounds to 10^12, which has thirteen integer digits.
+    QTest::newRow("rounds up to 10^12") << u"999999999999.995"_qs << true;
+    QTest::newRow("negative 10^12") << u"-1E12"_qs << true;
+    QTest::newRow("beyond double") << u"1E400"_qs << true;
+}
+
+void TestCapitals::rejects()
+{
+    QFETCH(QString, amount);
+    QFETCH(bool, isRange);
+    if (isRange)
+        QVERIFY_THROWS_EXCEPTION(RangeError, AmountToCapitals(amount));
+    else
+        QVERIFY_THROWS_EXCEPTION(NumberFormatError, AmountToCapitals(amount));
+}
+
+void TestCapitals::commaLocaleSplitsAtItsSeparator()
+{
+    QLocale::setDefault(QLocale(QLocale::German));
+    QCOMPARE(AmountToCapitals(u"1234,56"_qs), u"壹仟贰佰叁拾肆圆伍角陆分"_qs);
+    QCOMPARE(AmountToCapitals(u"0,05"_qs), u"零圆零伍分"_qs);
+    QLocale::setDefault(QLocale::c());
+}
+
+QTEST_APPLESS_MAIN(TestCapitals)
+#include "tst_capitals.moc"

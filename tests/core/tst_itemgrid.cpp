@@ -1,0 +1,133 @@
+#include "core/error.h"
+#include "core/itemgrid.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestItemGrid : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void resetWritesCaptionsAndZeroFooter();
+    void lineRule_data();
+    void lineRule();
+    void lineRuleParseErrorKeepsEverything();
+    void typedAmountUpdatesFooterAtOnce();
+    void footerIgnoresNonNumbers();
+    void onlyItemRowsAreEditable();
+};
+
+void TestItemGrid::resetWritesCaptionsAndZeroFooter()
+{
+    ItemGrid grid;
+    grid.setCell(0, 3, u"old"_qs);
+    grid.reset();
+    const QStringList captions = {u"项目"_qs, u"单位"_qs, u"数量"_qs, u"单价"_qs, u"金额"_qs};
+    for (int column = 0; column < ItemGrid::ColumnCount; ++column) {
+        QCOMPARE(grid.cell(column, 0), captions[column]);
+        for (int row = 1; row <= 8; ++row)
+            QVERIFY(grid.cell(column, row).isEmpty());
+    }
+    QCOMPARE(grid.cell(4, ItemGrid::FooterRow), u"0"_qs);
+    QVERIFY(grid.cell(0, ItemGrid::FooterRow).isEmpty());
+}
+
+void TestItemGrid::lineRule_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("amountBefore");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("footer");
+    QTest::addColumn<QString>("capitals");
+    QTest::newRow("2 x 3.5") << u"2"_qs << u"3.5"_qs << QString() << u"7"_qs << u"7"_qs << u"柒圆整"_qs;
+    // Not rounded: the amount keeps three decimals, the capitals round to the fen.
+    QTest::newRow("1.5 x 3.33") << u"1.5"_qs << u"3.33"_qs << QString() << u"4.995"_qs << u"4.995"_qs
+                                << u"伍圆整"_qs;
+    QTest::newRow("blank quantity keeps amount") << u"  "_qs << u"3"_qs << u"9"_qs << u"9"_qs << u"9"_qs
+                                                 << u"玖圆整"_qs;
+    QTest::newRow("typed amount replaced") << u"3"_qs << u"2"_qs << u"100"_qs << u"6"_qs << u"6"_qs
+                                           << u"陆圆整"_qs;
+    QTest::newRow("spaces around numbers") << u" 2 "_qs << u" 4"_qs << QString() << u"8"_qs << u"8"_qs
+                                           << u"捌圆整"_qs;
+}
+
+void TestItemGrid::lineRule()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, price);
+    QFETCH(QString, amountBefore);
+    ItemGrid grid;
+    grid.reset();
+    grid.setCell(ItemGrid::QuantityColumn, 1, quantity);
+    grid.setCell(ItemGrid::PriceColumn, 1, price);
+    grid.setCell(ItemGrid::AmountColumn, 1, amountBefore);
+    QSignalSpy capitals(&grid, &ItemGrid::capitalsChanged);
+    grid.applyLineRule(1);
+    QTEST(grid.cell(ItemGrid::AmountColumn, 1), "amount");
+    QTEST(grid.cell(ItemGrid::AmountColumn, ItemGrid::FooterRow), "footer");
+    QTEST(grid.capitals(), "capitals");
+    QCOMPARE(capitals.count(), 1);
+}
+
+void TestItemGrid::lineRuleParseErrorKeepsEverything()
+{
+    ItemGrid grid;
+    grid.reset();
+    grid.setCell(2, 1, u"2"_qs);
+    grid.setCell(3, 1, u"3"_qs);
+    grid.applyLineRule(1);
+    grid.setCell(2, 1, u"3x"_qs);
+    QSignalSpy capitals(&grid, &ItemGrid::capitalsChanged);
+    try {
+        grid.applyLineRule(1);
+        QFAIL("no exception");
+    } catch (const NumberFormatError &error) {
+        QCOMPARE(error.message(), u"'3x' is not a valid floating point value"_qs);
+    }
+    QCOMPARE(grid.cell(4, 1), u"6"_qs);
+    QCOMPARE(grid.cell(4, ItemGrid::FooterRow), u"6"_qs);
+    QCOMPARE(grid.capitals(), u"陆圆整"_qs);
+    QCOMPARE(capitals.count(), 0);
+}
+
+void TestItemGrid::typedAmountUpdatesFooterAtOnce()
+{
+    ItemGrid grid;
+    grid.reset();
+    grid.setCell(4, 2, u"12.345"_qs);
+    QCOMPARE(grid.cell(4, ItemGrid::FooterRow), u"12.345"_qs);
+    QCOMPARE(grid.capitals(), QString()); // the capitals follow only with the next line rule
+    grid.applyLineRule(2);
+    QCOMPARE(grid.capitals(), u"壹拾贰圆叁角伍分"_qs);
+}
+
+void TestItemGrid::footerIgnoresNonNumbers()
+{
+    ItemGrid grid;
+    grid.reset();
+    grid.setCell(4, 1, u"abc"_qs);   // 0
+    grid.setCell(4, 2, u"(5)"_qs);   // -5
+    grid.setCell(4, 3, u"1.2.3"_qs); // nothing
+    grid.setCell(4, 4, u"20"_qs);
+    QCOMPARE(grid.columnTotal(), 15.0);
+    QCOMPARE(grid.cell(4, ItemGrid::FooterRow), u"15"_qs);
+}
+
+void TestItemGrid::onlyItemRowsAreEditable()
+{
+    ItemGrid grid;
+    grid.reset();
+    QVERIFY(!grid.setData(grid.index(0, 0), u"x"_qs));
+    QVERIFY(!grid.setData(grid.index(9, 4), u"x"_qs));
+    QVERIFY(!(grid.flags(grid.index(0, 1)) & Qt::ItemIsSelectable));
+    QVERIFY(!(grid.flags(grid.index(9, 1)) & Qt::ItemIsEditable));
+    QVERIFY(grid.setData(grid.index(8, 4), u"5"_qs));
+    QCOMPARE(grid.cell(4, ItemGrid::FooterRow), u"5"_qs);
+}
+
+QTEST_APPLESS_MAIN(TestItemGrid)
+#include "tst_itemgrid.moc"
