@@ -1,0 +1,8 @@
+#include "appdir.h"
+
+#include <QCoreApplication>
+
+QString AppDir()
+{
+    return QCoreApplication::applicationDirPath() + u'/';
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/receiptheader.h"
+
+#include <QString>
+
+#include <memory>
+
+class ItemGrid;
+namespace report { class Dataset; }
+
+// The receipt database printdb.mdb: it holds only the current receipt (one fp row, its xm rows).
+// The print command replaces that receipt; the report reads it back through dataset().
+class ReceiptStore
+{
+public:
+    // Does not touch the file; open() does.
+    explicit ReceiptStore(QString databasePath);
+    ~ReceiptStore();
+    ReceiptStore(const ReceiptStore &) = delete;
+    ReceiptStore &operator=(const ReceiptStore &) = delete;
+
+    QString databasePath() const;
+
+    // Opens the connection, creating the file with both tables when it is missing. Throws Error
+    // with a clear message when the file is not a usable database (which is never overwritten).
+    void open();
+    bool isOpen() const;
+
+    // Deletes both tables' rows and writes the receipt (SaveInvoice) in one transaction: on any
+    // failure nothing changes and Error carries the database's message. Reopens when closed.
+    void replaceReceipt(const ReceiptHeader &header, const ItemGrid &grid);
+
+    // The report dataset frxDBDataset1 over "select a.*,b.* from xm as a,fp as b" on this
+    // connection: 17 fields, opened by the report when a run uses it.
+    report::Dataset &dataset();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

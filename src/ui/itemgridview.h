@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class ItemGrid;
+
+// The item grid on the main window (object name AdvStringGrid1): shows the ItemGrid with its
+// caption row fixed at the top and its footer row fixed at the bottom, edits item cells in place
+// and runs the line rule whenever the cursor moves to another item cell.
+class ItemGridView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ItemGridView(ItemGrid *grid, QWidget *parent = nullptr);
+    ~ItemGridView() override;
+
+    ItemGrid *grid() const;
+
+    // Current cell as (column, row); starts at (0, 1).
+    int currentColumn() const;
+    int currentRow() const;
+    void setCurrentCell(int column, int row);
+    bool isEditing() const;
+
+    // Stores an open edit and runs the line rule for the current row, as a cursor move would
+    // (used by the print command). Throws NumberFormatError like the line rule.
+    void commitEditAndApplyLineRule();
+
+    // Fitting: each column to its widest displayed text + 8 + extra pixels (at least 10), the last
+    // column stretched to fill; the caption row to its text, never below 22 pixels.
+    void fitColumns(int extra);
+    void fitCaptionRow();
+    // What follows a grid reset: fitColumns(20), then fitCaptionRow().
+    void fitAfterReset();
+
+    // Handlers of the grid's events, named after the component and event.
+    void AdvStringGrid1CanEditCell(int row, int column, bool &canEdit);
+    void AdvStringGrid1GetEditorType(int column, int row, int &editorKind);
+    void AdvStringGrid1GetFloatFormat(int column, int row, bool &isFloat, QString &format);
+    void AdvStringGrid1EditChange(int column, int row, const QString &value);
+    void AdvStringGrid1CellChanging(int oldRow, int oldColumn, int newRow, int newColumn,
+                                    bool &allow);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,1 @@
+# The main window, its toolbar and the proportional resizer.
