@@ -5,18 +5,78 @@
 
 #include <cmath>
 
+// The routines build their text in small fixed buffers: the line rule runs on every cursor move,
+// and piecewise QString building cost several times the number conversion itself.
 namespace {
 
 constexpr char16_t Zero = u'零';
 
-QChar capitalDigit(QChar digit)
+// A growing text in a fixed buffer; every text here stays below 64 characters.
+struct Text
 {
-    return QChar(CapitalDigits[digit.unicode() - u'0']);
+    char16_t chars[64];
+    int size = 0;
+
+    void append(char16_t c) { chars[size++] = c; }
+    void append(const Text &other)
+    {
+        for (int i = 0; i < other.size; ++i)
+            chars[size++] = other.chars[i];
+    }
+    bool endsWith(char16_t c) const { return size > 0 && chars[size - 1] == c; }
+    void removeAt(int index)
+    {
+        for (int i = index; i + 1 < size; ++i)
+            chars[i] = chars[i + 1];
+        --size;
+    }
+    // Replaces every "零零" by "零", scanning left to right without overlap.
+    void collapseZeros()
+    {
+        int out = 0;
+        for (int i = 0; i < size; ++i) {
+            chars[out++] = chars[i];
+            if (chars[i] == Zero && i + 1 < size && chars[i + 1] == Zero)
+                ++i;
+        }
+        size = out;
+    }
+    QString toString() const { return QString(reinterpret_cast<const QChar *>(chars), size); }
+};
+
+char16_t capitalDigit(char16_t digit)
+{
+    return CapitalDigits[digit - u'0'];
 }
 
-void collapseZeros(QString &text)
+Text fourDigits(const char16_t *digits)
 {
-    text.replace(QStringLiteral("零零"), QStringLiteral("零"));
+    static constexpr char16_t places[3] = {u'仟', u'佰', u'拾'};
+    Text text;
+    for (int k = 0; k < 3; ++k) {
+        if (digits[k] == u'0') {
+            text.append(Zero);
+        } else {
+            text.append(capitalDigit(digits[k]));
+            text.append(places[k]);
+        }
+    }
+    if (digits[3] != u'0')
+        text.append(capitalDigit(digits[3]));
+
+    // Two passes so that runs of three or four 零 collapse to one.
+    text.collapseZeros();
+    text.collapseZeros();
+    if (text.size == 1 && text.chars[0] == Zero)
+        text.size = 0;
+    else if (text.endsWith(Zero))
+        --text.size;
+    return text;
+}
+
+bool isZeroGroup(const char16_t *digits)
+{
+    return digits[0] == u'0' && digits[1] == u'0' && digits[2] == u'0' && digits[3] == u'0';
 }
 
 } // namespace
@@ -24,28 +84,7 @@ void collapseZeros(QString &text)
 QString FourDigitsToCapitals(QStringView digits)
 {
     Q_ASSERT(digits.size() == 4);
-    static constexpr char16_t places[3] = {u'仟', u'佰', u'拾'};
-    QString text;
-    text.reserve(8);
-    for (int k = 0; k < 3; ++k) {
-        if (digits[k] == u'0') {
-            text += QChar(Zero);
-        } else {
-            text += capitalDigit(digits[k]);
-            text += QChar(places[k]);
-        }
-    }
-    if (digits[3] != u'0')
-        text += capitalDigit(digits[3]);
-
-    // Two passes so that runs of three or four 零 collapse to one.
-    collapseZeros(text);
-    collapseZeros(text);
-    if (text == QStringView(u"零"))
-        return {};
-    if (text.endsWith(QChar(Zero)))
-        text.chop(1);
-    return text;
+    return fourDigits(digits.utf16()).toString();
 }
 
 QString AmountToCapitals(const QString &amount)
@@ -67,46 +106,65 @@ QString AmountToCapitals(const QString &amount)
                              .arg(amount.trimmed()));
     }
 
+    // x is below 10^12 and at least 0.005, so its text is in fixed notation.
     const QString figures = NumberText::format(x, separator);
-    const qsizetype point = figures.indexOf(separator);
-    QString integer = point < 0 ? figures : figures.left(point);
-    const QChar jiao = point >= 0 && point + 1 < figures.size() ? figures[point + 1] : QChar(u'0');
-    const QChar fen = point >= 0 && point + 2 < figures.size() ? figures[point + 2] : QChar(u'0');
-    integer = integer.rightJustified(12, u'0');
-    const QStringView digits(integer);
+    qsizetype point = figures.indexOf(separator);
+    if (point < 0)
+        point = figures.size();
+    const char16_t jiao = point + 1 < figures.size() ? figures[point + 1].unicode() : u'0';
+    const char16_t fen = point + 2 < figures.size() ? figures[point + 2].unicode() : u'0';
+    char16_t digits[12];
+    for (int k = 0; k < 12; ++k) {
+        const qsizetype source = point - 12 + k;
+        digits[k] = source >= 0 ? figures[source].unicode() : u'0';
+    }
 
-    QString yi;
-    if (digits.mid(0, 4) != u"0000")
-        yi = FourDigitsToCapitals(digits.mid(0, 4)) + u'億';
-    QString wan;
-    if (digits.mid(4, 4) != u"0000")
-        wan = FourDigitsToCapitals(digits.mid(4, 4)) + u'萬';
-    else if (!yi.isEmpty())
-        wan = QString(QChar(Zero));
-    const QString units = FourDigitsToCapitals(digits.mid(8, 4));
-
-    QString w = yi + wan + units + u'圆';
-    collapseZeros(w);
-    if (w.size() >= 2 && w[w.size() - 2] == Zero)
-        w.remove(w.size() - 2, 1);
+    Text w;
+    const bool hasYi = !isZeroGroup(digits);
+    if (hasYi) {
+        w.append(fourDigits(digits));
+        w.append(u'億');
+    }
+    if (!isZeroGroup(digits + 4)) {
+        w.append(fourDigits(digits + 4));
+        w.append(u'萬');
+    } else if (hasYi) {
+        w.append(Zero);
+    }
+    w.append(fourDigits(digits + 8));
+    w.append(u'圆');
+    w.collapseZeros();
+    if (w.size >= 2 && w.chars[w.size - 2] == Zero)
+        w.removeAt(w.size - 2);
 
     if (jiao == u'0') {
-        w += QChar(Zero);
+        w.append(Zero);
     } else {
-        w += capitalDigit(jiao);
-        w += u'角';
+        w.append(capitalDigit(jiao));
+        w.append(u'角');
     }
     if (fen != u'0') {
-        w += capitalDigit(fen);
-        w += u'分';
+        w.append(capitalDigit(fen));
+        w.append(u'分');
     }
-    if (w.endsWith(QChar(Zero))) {
-        w.chop(1);
-        w += u'整';
+    if (w.endsWith(Zero)) {
+        --w.size;
+        w.append(u'整');
     }
-    if (w.size() >= 2 && w[0] == Zero && w[1] != u'圆')
-        w.remove(0, 1);
-    if (w.startsWith(u'圆'))
-        w.prepend(QChar(Zero));
-    return negative ? u'负' + w : w;
+    if (w.size >= 2 && w.chars[0] == Zero && w.chars[1] != u'圆')
+        w.removeAt(0);
+    if (w.chars[0] == u'圆') {
+        for (int i = w.size; i > 0; --i)
+            w.chars[i] = w.chars[i - 1];
+        w.chars[0] = Zero;
+        ++w.size;
+    }
+    if (negative) {
+        QString result;
+        result.reserve(w.size + 1);
+        result += u'负';
+        result += w.toString();
+        return result;
+    }
+    return w.toString();
 }

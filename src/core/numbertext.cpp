@@ -107,9 +107,14 @@ QString format(long double value, QChar decimalSeparator)
         return QStringLiteral("0");
 
     // 18 significant digits of the extended value: d.ddddddddddddddddde[+-]x
+    // A value that a double holds exactly gives the same digits through the (much faster)
+    // double conversion; both are correctly rounded from the same exact value.
     char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                         std::chars_format::scientific, 17);
+    const long double magnitude = std::fabs(value);
+    const double asDouble = double(magnitude);
+    const auto [end, ec] = (long double)asDouble == magnitude
+        ? std::to_chars(buffer, buffer + sizeof buffer, asDouble, std::chars_format::scientific, 17)
+        : std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17);
     Q_ASSERT(ec == std::errc());
     char digits[19];
     int count = 0;
