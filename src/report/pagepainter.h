@@ -1,0 +1,41 @@
+#pragma once
+
+#include "report/preparedreport.h"
+
+class QPainter;
+
+namespace report {
+
+struct Page;
+struct ReportObject;
+
+// The one renderer: preview, printer, PDF and PNG all draw pages through these functions. The
+// painter's current transform decides where the page lands; the functions add the scale from
+// millimetres to the painter's device pixels (from the device's DPI) on top of it.
+class PagePainter
+{
+public:
+    // Draws a prepared page with its top-left corner at the painter's origin.
+    static void paintPage(const PreparedPage &page, QPainter &painter);
+
+    // Design view of a template page: bands stacked in template order, objects with their
+    // expressions shown as written, band outlines and names when withBandGuides is set.
+    static void paintDesignPage(const Page &page, QPainter &painter, bool withBandGuides = true);
+
+    // Draws one object of a template at rect (mm, in the painter's mm coordinates after
+    // applyMillimetreScale) showing its text as written; the designer's items use this.
+    static void paintObject(const ReportObject &object, const QRectF &rectMm, QPainter &painter);
+
+    // Draws one prepared item; the painter must be in mm coordinates (applyMillimetreScale).
+    static void paintItem(const PreparedItem &item, QPainter &painter);
+
+    // Draws text in a box (mm coordinates) with a style: frame, fill, font, alignment, wrap;
+    // shared by the prepared page and the design view.
+    static void paintTextBox(QPainter &painter, const QRectF &rectMm, const QString &text,
+                             const TextStyle &style);
+
+    // Multiplies the painter's transform by the device's pixels per millimetre.
+    static void applyMillimetreScale(QPainter &painter);
+};
+
+} // namespace report

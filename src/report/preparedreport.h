@@ -1,0 +1,44 @@
+#pragma once
+
+#include "report/textstyle.h"
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QStringList>
+
+namespace report {
+
+// One positioned thing on a prepared page, in millimetres from the sheet's top-left corner.
+struct PreparedItem
+{
+    enum class Kind { Text, Line, Rectangle, Picture };
+
+    Kind kind = Kind::Text;
+    QRectF rect;      // mm, page coordinates; a line runs from topLeft() to bottomRight()
+    QString text;     // text: the resolved string as printed
+    TextStyle style;  // text: font, alignment, wrap, frame, fill; line/rectangle: frame is the pen
+    QImage image;     // picture
+    bool keepAspectRatio = true;
+    int sourceId = 0; // the template object it came from
+};
+
+// A sheet of the prepared report.
+struct PreparedPage
+{
+    QSizeF size = QSizeF(210.0, 297.0); // mm, orientation applied
+    QList<PreparedItem> items;          // in painting order
+};
+
+// The result of a run: the pages and the error lines collected while preparing (one per problem,
+// in the order met, without repeats).
+struct PreparedReport
+{
+    QList<PreparedPage> pages;
+    QStringList errors;
+
+    bool isEmpty() const { return pages.isEmpty(); }
+};
+
+} // namespace report
