@@ -7,6 +7,7 @@
 #include <memory>
 
 class ItemGrid;
+class QSqlQuery;
 namespace report { class Dataset; }
 
 // The receipt database printdb.mdb: it holds only the current receipt (one fp row, its xm rows).
@@ -22,6 +23,10 @@ public:
 
     QString databasePath() const;
 
+    // How long a statement waits for another program's lock on the file before it fails
+    // (3 seconds unless set); takes effect at the next open.
+    void setBusyTimeout(int milliseconds);
+
     // Opens the connection, creating the file with both tables when it is missing. Throws Error
     // with a clear message when the file is not a usable database (which is never overwritten).
     void open();
@@ -36,6 +41,9 @@ public:
     report::Dataset &dataset();
 
 private:
+    // Step 3 of the replace: the header row, then one row per item line whose item is not blank.
+    void SaveInvoice(QSqlQuery &statement, const ReceiptHeader &header, const ItemGrid &grid);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "report/dataset.h"
+
+#include <QList>
+#include <QVariantList>
+
+class StoreConnection;
+
+// The report dataset frxDBDataset1: a static snapshot of "select a.*,b.* from xm as a,fp as b",
+// one row per item line with the receipt header repeated in each, under 17 fixed field names.
+class ReceiptDataset : public report::Dataset
+{
+public:
+    explicit ReceiptDataset(StoreConnection &connection);
+
+    // The 17 field names in the order the report sees them.
+    static QStringList receiptFieldNames();
+    static QString datasetName();
+    static QString queryText();
+
+    QString name() const override;
+    QStringList fieldNames() const override;
+
+    // Runs the query (opening the connection when it is closed) and keeps all rows; throws Error
+    // when the query fails or lacks one of the 17 fields.
+    void open() override;
+    void close() override;
+    bool isOpen() const override;
+
+    int rowCount() const override;
+    // 编号 is a number; 数量, 单价, 金额 and 小写金额 are doubles when their text is a number
+    // (read like the grid reads it) and their text otherwise; every other field is its text
+    // exactly as stored, 开票单位 a null QVariant while it is NULL.
+    QVariant value(int row, int field) const override;
+
+private:
+    StoreConnection &m_connection;
+    bool m_open = false;
+    QList<QVariantList> m_rows;
+};

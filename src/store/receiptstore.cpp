@@ -1,0 +1,107 @@
+#include "receiptstore.h"
+
+#include "receiptdataset.h"
+#include "receiptstatements.h"
+#include "storeconnection.h"
+#include "storeerror.h"
+
+#include <QSqlQuery>
+
+struct ReceiptStore::Private
+{
+    explicit Private(QString path)
+        : connection(std::move(path))
+        , dataset(connection)
+    {
+    }
+
+    StoreConnection connection;
+    ReceiptDataset dataset;
+};
+
+namespace {
+
+// Rolls the open transaction back unless it was committed, so an exception anywhere between
+// "begin" and "commit" leaves the stored receipt as it was.
+class Transaction
+{
+public:
+    Transaction(StoreConnection &connection, QSqlQuery &statement)
+        : m_connection(connection)
+        , m_statement(statement)
+    {
+        // Immediate: take the write lock now, so another program's lock is met (and waited for)
+        // before anything is deleted.
+        m_connection.execute(m_statement, u"begin immediate"_qs);
+    }
+
+    ~Transaction()
+    {
+        if (!m_committed) {
+            m_statement.finish();
+            m_statement.exec(u"rollback"_qs);
+        }
+    }
+
+    void commit()
+    {
+        m_connection.execute(m_statement, u"commit"_qs);
+        m_committed = true;
+    }
+
+private:
+    StoreConnection &m_connection;
+    QSqlQuery &m_statement;
+    bool m_committed = false;
+};
+
+} // namespace
+
+ReceiptStore::ReceiptStore(QString databasePath)
+    : d(std::make_unique<Private>(std::move(databasePath)))
+{
+}
+
+ReceiptStore::~ReceiptStore() = default;
+
+QString ReceiptStore::databasePath() const
+{
+    return d->connection.databasePath();
+}
+
+void ReceiptStore::setBusyTimeout(int milliseconds)
+{
+    d->connection.setBusyTimeout(milliseconds);
+}
+
+void ReceiptStore::open()
+{
+    d->connection.open();
+}
+
+bool ReceiptStore::isOpen() const
+{
+    return d->connection.isOpen();
+}
+
+void ReceiptStore::replaceReceipt(const ReceiptHeader &header, const ItemGrid &grid)
+{
+    d->connection.ensureOpen();
+    QSqlQuery statement(d->connection.database());
+    Transaction transaction(d->connection, statement);
+    d->connection.execute(statement, ReceiptStatements::deleteHeaders());
+    d->connection.execute(statement, ReceiptStatements::deleteItems());
+    SaveInvoice(statement, header, grid);
+    transaction.commit();
+}
+
+void ReceiptStore::SaveInvoice(QSqlQuery &statement, const ReceiptHeader &header, const ItemGrid &grid)
+{
+    for (const QString &text : ReceiptStatements::saveInvoiceStatements(header, grid))
+        d->connection.execute(statement, text);
+}
+
+report::Dataset &ReceiptStore::dataset()
+{
+    return d->dataset;
+}
