@@ -16,7 +16,9 @@ int usage()
     QTextStream(stderr) << "usage: piaoju-cli <command> [arguments]\n"
                            "commands:\n"
                            "  capitals   read amounts from standard input, one per line, and write\n"
-                           "             each amount in Chinese financial capitals\n";
+                           "             each amount in Chinese financial capitals\n"
+                           "  store DB   read one receipt as JSON from standard input and store it in\n"
+                           "             database file DB, replacing the receipt stored there\n";
     return 2;
 }
 
@@ -31,6 +33,7 @@ int main(int argc, char *argv[])
     const QString command = arguments.takeFirst();
     const std::map<QString, std::function<int(const QStringList &)>> commands = {
         {QStringLiteral("capitals"), runCapitalsCommand},
+        {QStringLiteral("store"), runStoreCommand},
     };
     const auto found = commands.find(command);
     if (found == commands.end())
