@@ -1,1 +1,20 @@
 # The main window, its toolbar and the proportional resizer.
+target_sources(piaoju_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/tform1.h ${CMAKE_CURRENT_LIST_DIR}/tform1.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/resizer.h ${CMAKE_CURRENT_LIST_DIR}/resizer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/icons.h ${CMAKE_CURRENT_LIST_DIR}/icons.cpp
+)
+target_link_libraries(piaoju_ui PUBLIC piaoju_store Qt6::Svg)
+# The icons, compiled into the library (an object library Qt links into every user of it).
+qt_add_resources(piaoju_ui "icons"
+    PREFIX "/"
+    BASE "${PROJECT_SOURCE_DIR}/resources"
+    FILES
+        "${PROJECT_SOURCE_DIR}/resources/icons/design.svg"
+        "${PROJECT_SOURCE_DIR}/resources/icons/print.svg"
+        "${PROJECT_SOURCE_DIR}/resources/icons/clear.svg"
+        "${PROJECT_SOURCE_DIR}/resources/icons/phone.svg"
+        "${PROJECT_SOURCE_DIR}/resources/icons/window.svg"
+        "${PROJECT_SOURCE_DIR}/resources/icons/program.svg"
+        "${PROJECT_SOURCE_DIR}/resources/icons/program-16.svg"
+)

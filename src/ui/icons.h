@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QIcon>
+
+// The program's own artwork (SVG in the resources), rendered crisp at each size a toolbar, title
+// bar or task bar asks for.
+namespace Icons {
+
+QIcon design();       // two overlapping document pages
+QIcon print();        // a desktop printer with paper
+QIcon clear();        // a recycle bin with circular arrows
+QIcon phone();        // a mobile phone
+QIcon windowIcon();   // a printer with a sheet of paper
+QIcon programIcon();  // a grey printer with a sheet and a green light
+
+// Renders the SVG resource at ":/icons/<name>.svg" into an icon with pixmaps from 16 to 64 px.
+QIcon fromSvg(const QString &name);
+
+} // namespace Icons
