@@ -1,0 +1,352 @@
+#include "report/layoutengine.h"
+
+#include "report/dataset.h"
+#include "report/datasetrun.h"
+#include "report/report.h"
+#include "report/textexpression.h"
+
+#include <QHash>
+
+namespace report {
+
+namespace {
+
+constexpr double Tolerance = 1e-6; // mm; bands that fit exactly must not break the page
+
+// A text object's expression resolved once per run: literal pieces and (dataset, field) pairs.
+struct CompiledPiece
+{
+    QString literal;
+    Dataset *dataset = nullptr;
+    int field = -1;
+};
+
+struct CompiledObject
+{
+    const ReportObject *object = nullptr;
+    QList<CompiledPiece> pieces;
+    QImage image;
+};
+
+// Lays out one template page design into prepared pages.
+class PageLayout
+{
+public:
+    PageLayout(const Page &page, const QHash<const ReportObject *, CompiledObject> &compiled,
+               QHash<Dataset *, int> &currentRows, DatasetRun &run, QStringList &errors,
+               const QLocale &locale, QList<PreparedPage> &output)
+        : m_page(page)
+        , m_compiled(compiled)
+        , m_rows(currentRows)
+        , m_run(run)
+        , m_errors(errors)
+        , m_locale(locale)
+        , m_output(output)
+        , m_printable(page.printableRect())
+    {
+        for (const Band &band : page.bands) {
+            if (band.type == BandType::PageHeader)
+                m_headers.append(&band);
+            else if (band.type == BandType::PageFooter) {
+                m_footers.append(&band);
+                m_footerHeight += band.height;
+            }
+        }
+    }
+
+    void run(Dataset *mainDataset)
+    {
+        startPage();
+        for (const Band &band : m_page.bands) {
+            switch (band.type) {
+            case BandType::PageHeader:
+            case BandType::PageFooter:
+                break;
+            case BandType::ReportTitle:
+            case BandType::DataHeader:
+                placeHeading(band);
+                break;
+            case BandType::MasterData:
+                placeMaster(band, mainDataset);
+                break;
+            case BandType::ReportSummary:
+                placeFlowing(band);
+                m_headingStart = -1;
+                break;
+            }
+        }
+        finishPage();
+    }
+
+private:
+    double footerTop() const { return m_printable.bottom() - m_footerHeight; }
+    double bodyTop() const { return m_bodyTop; }
+    PreparedPage &current() { return m_output.last(); }
+
+    void startPage()
+    {
+        PreparedPage page;
+        page.size = m_page.size();
+        m_output.append(page);
+        m_y = m_printable.top();
+        for (const Band *header : m_headers)
+            place(*header);
+        m_bodyTop = m_y;
+        m_headingStart = -1;
+    }
+
+    void finishPage()
+    {
+        double y = footerTop();
+        for (const Band *footer : m_footers) {
+            placeAt(*footer, y);
+            y += footer->height;
+        }
+    }
+
+    void newPage()
+    {
+        finishPage();
+        startPage();
+    }
+
+    bool fits(double height) const { return m_y + height <= footerTop() + Tolerance; }
+
+    // A band that does not fit goes to the next page, unless the page body is still empty (a band
+    // taller than the page prints from the top and is cut, rather than breaking pages forever).
+    void placeFlowing(const Band &band)
+    {
+        if (!fits(band.height) && m_y > bodyTop() + Tolerance)
+            newPage();
+        place(band);
+    }
+
+    void placeHeading(const Band &band)
+    {
+        if (!fits(band.height) && m_y > bodyTop() + Tolerance)
+            newPage();
+        if (m_headingStart < 0) {
+            m_headingStart = current().items.size();
+            m_headingY = m_y;
+        }
+        place(band);
+    }
+
+    void placeMaster(const Band &band, Dataset *mainDataset)
+    {
+        Dataset *dataset = mainDataset;
+        if (!band.datasetName.isEmpty()) {
+            dataset = m_run.use(band.datasetName);
+            if (!dataset) {
+                if (!m_run.find(band.datasetName))
+                    m_errors.append(QStringLiteral("区域 %1：没有名为 “%2” 的数据集，请在设计器中改正区域的数据集。")
+                                        .arg(band.name, band.datasetName));
+                return;
+            }
+        }
+        const int rows = dataset ? dataset->rowCount() : 1;
+        for (int row = 0; row < rows; ++row) {
+            if (dataset)
+                m_rows[dataset] = row;
+            if (!fits(band.height) && m_y > bodyTop() + Tolerance) {
+                if (row == 0 && band.keepHeader && m_headingStart >= 0
+                    && m_headingY > bodyTop() + Tolerance)
+                    moveHeadingToNewPage();
+                else
+                    newPage();
+            }
+            place(band);
+            m_headingStart = -1;
+        }
+    }
+
+    // The title or data header printed just before the first row goes with it to the next page.
+    void moveHeadingToNewPage()
+    {
+        QList<PreparedItem> moved = current().items.mid(m_headingStart);
+        current().items.resize(m_headingStart);
+        const double headingHeight = m_y - m_headingY;
+        m_y = m_headingY;
+        newPage();
+        const double shift = m_y - m_headingY;
+        for (PreparedItem &item : moved) {
+            item.rect.translate(0, shift);
+            current().items.append(item);
+        }
+        m_y += headingHeight;
+    }
+
+    void place(const Band &band)
+    {
+        placeAt(band, m_y);
+        m_y += band.height;
+    }
+
+    void placeAt(const Band &band, double y)
+    {
+        const QPointF origin(m_printable.left(), y);
+        QList<PreparedItem> &items = current().items;
+        for (const ReportObject &object : band.objects) {
+            PreparedItem item;
+            item.rect = object.geometry.translated(origin);
+            item.style = object.style;
+            item.sourceId = object.id;
+            item.keepAspectRatio = object.keepAspectRatio;
+            const CompiledObject &compiled = m_compiled[&object];
+            switch (object.type) {
+            case ObjectType::Text:
+                item.kind = PreparedItem::Kind::Text;
+                item.text = resolve(compiled);
+                break;
+            case ObjectType::Line:
+                item.kind = PreparedItem::Kind::Line;
+                break;
+            case ObjectType::Rectangle:
+                item.kind = PreparedItem::Kind::Rectangle;
+                break;
+            case ObjectType::Picture:
+                item.kind = PreparedItem::Kind::Picture;
+                item.image = compiled.image;
+                break;
+            }
+            items.append(item);
+        }
+    }
+
+    QString resolve(const CompiledObject &compiled) const
+    {
+        QString text;
+        for (const CompiledPiece &piece : compiled.pieces) {
+            if (!piece.dataset) {
+                text += piece.literal;
+                continue;
+            }
+            const int row = m_rows.value(piece.dataset, 0);
+            if (row >= piece.dataset->rowCount())
+                continue; // no current row: the field prints empty
+            text += compiled.object->format.format(piece.dataset->value(row, piece.field), m_locale);
+        }
+        return text;
+    }
+
+    const Page &m_page;
+    const QHash<const ReportObject *, CompiledObject> &m_compiled;
+    QHash<Dataset *, int> &m_rows;
+    DatasetRun &m_run;
+    QStringList &m_errors;
+    const QLocale &m_locale;
+    QList<PreparedPage> &m_output;
+
+    QRectF m_printable;
+    QList<const Band *> m_headers;
+    QList<const Band *> m_footers;
+    double m_footerHeight = 0;
+    double m_y = 0;
+    double m_bodyTop = 0;
+    qsizetype m_headingStart = -1; // first item of the title/data header waiting for its first row
+    double m_headingY = 0;
+};
+
+QString objectLabel(const ReportObject &object)
+{
+    return object.name.isEmpty() ? QStringLiteral("#%1").arg(object.id) : object.name;
+}
+
+CompiledObject compile(const ReportObject &object, DatasetRun &run, QStringList &errors)
+{
+    CompiledObject compiled;
+    compiled.object = &object;
+    if (object.type == ObjectType::Picture && !object.imageData.isEmpty()) {
+        if (!compiled.image.loadFromData(object.imageData))
+            errors.append(QStringLiteral("图片 %1：图片数据无法识别，请在设计器中重新载入图片。")
+                              .arg(objectLabel(object)));
+    }
+    if (object.type != ObjectType::Text)
+        return compiled;
+    if (!object.format.isValid())
+        errors.append(QStringLiteral("对象 %1：显示格式 “%2” 无法识别，请改为 %2.2f 或 %2.2m 这样的格式。")
+                          .arg(objectLabel(object), object.format.pattern()));
+    const TextExpression expression = TextExpression::parse(object.text);
+    for (const QString &error : expression.errors())
+        errors.append(QStringLiteral("对象 %1：%2").arg(objectLabel(object), error));
+    for (const TextExpression::Segment &segment : expression.segments()) {
+        CompiledPiece piece;
+        if (!segment.isField) {
+            piece.literal = segment.text;
+        } else if (Dataset *dataset = run.use(segment.dataset)) {
+            piece.field = dataset->fieldIndex(segment.field);
+            if (piece.field < 0)
+                errors.append(QStringLiteral("对象 %1：数据集 “%2” 中没有字段 “%3”，请在设计器中改正字段名称。")
+                                  .arg(objectLabel(object), segment.dataset, segment.field));
+            else
+                piece.dataset = dataset;
+        } else if (!run.find(segment.dataset)) {
+            errors.append(QStringLiteral("对象 %1：没有名为 “%2” 的数据集，请在设计器中改正表达式 %3。")
+                              .arg(objectLabel(object), segment.dataset, segment.text));
+        }
+        // Unresolvable fields print nothing; the error line says why.
+        if (!segment.isField || piece.dataset)
+            compiled.pieces.append(piece);
+    }
+    return compiled;
+}
+
+} // namespace
+
+LayoutEngine::LayoutEngine(const Report &report)
+    : m_report(report)
+{
+}
+
+void LayoutEngine::addDataset(Dataset *dataset)
+{
+    m_datasets.append(dataset);
+}
+
+PreparedReport LayoutEngine::prepare()
+{
+    PreparedReport result;
+    if (m_report.isEmpty())
+        return result;
+    DatasetRun run(m_datasets, &result.errors);
+
+    Dataset *mainDataset = nullptr;
+    const QString mainName = m_report.mainDatasetName();
+    if (!mainName.isEmpty()) {
+        mainDataset = run.use(mainName);
+        if (!mainDataset && !run.find(mainName))
+            result.errors.append(QStringLiteral("报表的主数据集 “%1” 不存在，请在设计器中改正报表的主数据集。")
+                                     .arg(mainName));
+    }
+
+    QHash<const ReportObject *, CompiledObject> compiled;
+    for (const Page &page : m_report.pages()) {
+        for (const Band &band : page.bands) {
+            for (const ReportObject &object : band.objects)
+                compiled.insert(&object, compile(object, run, result.errors));
+        }
+    }
+
+    // The main dataset drives the run: without rows there is nothing to print at all. Its
+    // master band walks all rows within this one run, so a receipt gives one set of pages.
+    const bool run_pages = mainName.isEmpty() || (mainDataset && mainDataset->rowCount() > 0);
+    if (run_pages) {
+        QHash<Dataset *, int> currentRows;
+        for (const Page &page : m_report.pages()) {
+            PageLayout layout(page, compiled, currentRows, run, result.errors, m_locale,
+                              result.pages);
+            layout.run(mainDataset);
+        }
+    }
+    result.errors.removeDuplicates();
+    return result;
+}
+
+PreparedReport LayoutEngine::prepare(const Report &report, Dataset *dataset)
+{
+    LayoutEngine engine(report);
+    engine.addDataset(dataset);
+    return engine.prepare();
+}
+
+} // namespace report

@@ -1,0 +1,304 @@
+#include "report/templatereader.h"
+
+#include "report/templateerror.h"
+#include "report/templatevocabulary.h"
+#include "report/templatewriter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+using namespace vocabulary;
+using namespace Qt::StringLiterals;
+
+// Turns the XML stream into a Report, one element at a time; every failure names the place.
+class Parser
+{
+public:
+    Parser(QIODevice &device, const QString &fileName)
+        : m_xml(&device)
+        , m_fileName(fileName)
+    {
+    }
+
+    Report parse()
+    {
+        Report report;
+        if (!m_xml.readNextStartElement())
+            failOrXmlError(QStringLiteral("文件中没有 <report> 元素"));
+        if (m_xml.name() != u"report")
+            fail(QStringLiteral("根元素应为 <report>，而不是 <%1>").arg(m_xml.name()));
+        readVersion();
+        report.setMainDatasetName(text("maindataset"_L1));
+        QList<Page> pages;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == u"print")
+                report.setPrintOptions(readPrint());
+            else if (m_xml.name() == u"page")
+                pages.append(readPage());
+            else
+                unknownElement();
+        }
+        checkXml();
+        // Content after the root element is an XML error the stream reports on the next read.
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            checkXml();
+        }
+        for (const Page &page : pages)
+            report.addPage(page);
+        return report;
+    }
+
+private:
+    [[noreturn]] void fail(const QString &problem)
+    {
+        const QString element = m_xml.tokenType() == QXmlStreamReader::StartElement
+            ? m_xml.name().toString()
+            : m_elements.value(m_elements.size() - 1);
+        throw TemplateError(m_fileName, m_xml.lineNumber(), m_xml.columnNumber(), element,
+                            problem);
+    }
+
+    void checkXml()
+    {
+        if (m_xml.hasError())
+            fail(QStringLiteral("XML 格式错误（%1）").arg(m_xml.errorString()));
+    }
+
+    [[noreturn]] void failOrXmlError(const QString &problem)
+    {
+        checkXml();
+        fail(problem);
+    }
+
+    [[noreturn]] void unknownElement()
+    {
+        fail(QStringLiteral("不认识的元素 <%1>").arg(m_xml.name()));
+    }
+
+    void readVersion()
+    {
+        const QStringView version = m_xml.attributes().value("version"_L1);
+        if (version.isEmpty())
+            fail(QStringLiteral("缺少属性 version"));
+        bool ok = false;
+        const int number = version.toInt(&ok);
+        if (!ok || number < 1)
+            fail(QStringLiteral("属性 version 的值 “%1” 不是有效的版本号").arg(version));
+        if (number > TemplateWriter::FormatVersion)
+            fail(QStringLiteral("模板格式版本 %1 比本程序支持的版本 %2 新，请升级程序")
+                     .arg(number)
+                     .arg(TemplateWriter::FormatVersion));
+    }
+
+    QString text(QLatin1StringView name, const QString &fallback = QString())
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        return attributes.hasAttribute(name) ? attributes.value(name).toString() : fallback;
+    }
+
+    double number(QLatin1StringView name, double fallback, double minimum = -1e6, double maximum = 1e6)
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        if (!attributes.hasAttribute(name))
+            return fallback;
+        const QStringView value = attributes.value(name);
+        bool ok = false;
+        const double result = value.toDouble(&ok);
+        if (!ok || !std::isfinite(result))
+            fail(QStringLiteral("属性 %1 的值 “%2” 不是数字").arg(name).arg(value));
+        if (result < minimum || result > maximum)
+            fail(QStringLiteral("属性 %1 的值 %2 超出范围 %3 至 %4")
+                     .arg(name).arg(value).arg(minimum).arg(maximum));
+        return result;
+    }
+
+    int integer(QLatin1StringView name, int fallback, int minimum, int maximum)
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        if (!attributes.hasAttribute(name))
+            return fallback;
+        const QStringView value = attributes.value(name);
+        bool ok = false;
+        const int result = value.toInt(&ok);
+        if (!ok || result < minimum || result > maximum)
+            fail(QStringLiteral("属性 %1 的值 “%2” 不是 %3 至 %4 之间的整数")
+                     .arg(name).arg(value).arg(minimum).arg(maximum));
+        return result;
+    }
+
+    template<typename T, typename Parse>
+    T word(QLatin1StringView name, T fallback, Parse parse)
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        if (!attributes.hasAttribute(name))
+            return fallback;
+        const QStringView value = attributes.value(name);
+        const std::optional<T> result = parse(value);
+        if (!result)
+            fail(QStringLiteral("属性 %1 的值 “%2” 无法识别").arg(name).arg(value));
+        return *result;
+    }
+
+    bool flag(QLatin1StringView name, bool fallback) { return word(name, fallback, parseBool); }
+    QColor color(QLatin1StringView name, const QColor &fallback) { return word(name, fallback, parseColor); }
+
+    // Elements without children: whatever they contain besides blanks is a mistake.
+    void skipEmptyElement()
+    {
+        while (m_xml.readNextStartElement())
+            unknownElement();
+        checkXml();
+    }
+
+    PrintOptions readPrint()
+    {
+        PrintOptions options;
+        options.printerName = text("printer"_L1, options.printerName);
+        options.copies = integer("copies"_L1, options.copies, 1, 999);
+        skipEmptyElement();
+        return options;
+    }
+
+    Page readPage()
+    {
+        m_elements.append(u"page"_qs);
+        Page page;
+        page.name = text("name"_L1);
+        page.paperSize = QSizeF(number("width"_L1, 210, 1, 10000), number("height"_L1, 297, 1, 10000));
+        page.orientation = word("orientation"_L1, Page::Orientation::Portrait, parseOrientation);
+        page.margins = QMarginsF(number("left"_L1, 10, 0, 10000), number("top"_L1, 10, 0, 10000),
+                                 number("right"_L1, 10, 0, 10000), number("bottom"_L1, 10, 0, 10000));
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == u"band")
+                page.bands.append(readBand());
+            else
+                unknownElement();
+        }
+        checkXml();
+        m_elements.removeLast();
+        return page;
+    }
+
+    Band readBand()
+    {
+        m_elements.append(u"band"_qs);
+        Band band;
+        if (!m_xml.attributes().hasAttribute("type"_L1))
+            fail(QStringLiteral("缺少属性 type"));
+        band.id = integer("id"_L1, 0, 0, 1 << 30);
+        band.type = word("type"_L1, BandType::MasterData, parseBandType);
+        band.name = text("name"_L1);
+        band.height = number("height"_L1, 0, 0, 10000);
+        band.datasetName = text("dataset"_L1);
+        band.keepHeader = flag("keepheader"_L1, false);
+        while (m_xml.readNextStartElement()) {
+            const std::optional<ObjectType> type = parseObjectElementName(m_xml.name());
+            if (!type)
+                unknownElement();
+            band.objects.append(readObject(*type));
+        }
+        checkXml();
+        m_elements.removeLast();
+        return band;
+    }
+
+    ReportObject readObject(ObjectType type)
+    {
+        m_elements.append(m_xml.name().toString());
+        ReportObject object;
+        object.type = type;
+        object.id = integer("id"_L1, 0, 0, 1 << 30);
+        object.name = text("name"_L1);
+        const double left = number("left"_L1, 0);
+        const double top = number("top"_L1, 0);
+        object.geometry = QRectF(left, top, number("width"_L1, 0, 0), number("height"_L1, 0, 0));
+        TextStyle &style = object.style;
+        style.hAlign = word("halign"_L1, style.hAlign, parseHAlign);
+        style.vAlign = word("valign"_L1, style.vAlign, parseVAlign);
+        style.wordWrap = flag("wordwrap"_L1, style.wordWrap);
+        style.fill = color("fill"_L1, style.fill);
+        object.keepAspectRatio = flag("keepaspect"_L1, object.keepAspectRatio);
+        const QString pattern = text("format"_L1);
+        object.format = DisplayFormat(pattern);
+        if (!object.format.isValid())
+            fail(QStringLiteral("显示格式 “%1” 无法识别，可用的格式如 %2.2f 或 %2.2m").arg(pattern));
+
+        while (m_xml.readNextStartElement()) {
+            const QStringView child = m_xml.name();
+            if (child == u"frame") {
+                style.frame.sides = word("sides"_L1, style.frame.sides, parseSides);
+                style.frame.width = number("width"_L1, style.frame.width, 0, 100);
+                style.frame.color = color("color"_L1, style.frame.color);
+                skipEmptyElement();
+            } else if (child == u"font" && type == ObjectType::Text) {
+                FontSpec &font = style.font;
+                font.family = text("family"_L1, font.family);
+                font.pointSize = number("size"_L1, font.pointSize, 0.5, 1000);
+                font.bold = flag("bold"_L1, font.bold);
+                font.italic = flag("italic"_L1, font.italic);
+                font.underline = flag("underline"_L1, font.underline);
+                font.color = color("color"_L1, font.color);
+                skipEmptyElement();
+            } else if (child == u"content" && type == ObjectType::Text) {
+                object.text = readText();
+            } else if (child == u"data" && type == ObjectType::Picture) {
+                const QByteArray base64 = readText().toLatin1();
+                auto decoded = QByteArray::fromBase64Encoding(
+                    base64, QByteArray::AbortOnBase64DecodingErrors);
+                if (!decoded)
+                    fail(QStringLiteral("图片数据不是有效的 Base64 编码"));
+                object.imageData = *decoded;
+            } else {
+                unknownElement();
+            }
+        }
+        checkXml();
+        m_elements.removeLast();
+        return object;
+    }
+
+    QString readText()
+    {
+        const QString content = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        checkXml();
+        return content;
+    }
+
+    QXmlStreamReader m_xml;
+    QString m_fileName;
+    QStringList m_elements; // open elements above the current one, for error messages
+};
+
+} // namespace
+
+Report TemplateReader::read(QIODevice &device, const QString &fileName)
+{
+    return Parser(device, fileName).parse();
+}
+
+Report TemplateReader::read(const QByteArray &data, const QString &fileName)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return read(buffer, fileName);
+}
+
+Report TemplateReader::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("无法打开报表模板 %1：%2。请检查文件的读取权限。")
+                        .arg(path, file.errorString()));
+    return read(file, path);
+}
+
+} // namespace report
