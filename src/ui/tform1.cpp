@@ -1,5 +1,6 @@
 #include "tform1.h"
 
+#include "datepickerstyle.h"
 #include "errorbox.h"
 #include "icons.h"
 #include "itemgridview.h"
@@ -159,6 +160,9 @@ void TForm1::buildGroupBox()
     DateTimePicker1 = new QDateEdit(GroupBox1);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
+    auto *pickerStyle = new DatePickerStyle;
+    pickerStyle->setParent(DateTimePicker1);
+    DateTimePicker1->setStyle(pickerStyle);
     DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     DateTimePicker1->setDate(QDate::currentDate());
     DateTimePicker1->setGeometry(96, 16, 81, 25);
