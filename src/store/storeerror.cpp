@@ -37,7 +37,8 @@ Error fromSql(const QString &databasePath, Action action, const QSqlError &error
     const QString file = nativePath(databasePath);
     const QString databaseText = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     bool known = false;
-    const int code = error.nativeErrorCode().toInt(&known);
+    // Extended codes (such as "read-only folder") carry the primary code in their low byte.
+    const int code = error.nativeErrorCode().toInt(&known) & 0xff;
     QString what;
     switch (known ? code : -1) {
     case Busy:

@@ -1,0 +1,468 @@
+#include "store/receiptstore.h"
+
+#include "storetesthelpers.h"
+
+#include "core/error.h"
+#include "core/itemgrid.h"
+#include "report/dataset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace StoreTest;
+
+class TestReceiptStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void createsMissingFileWithBothTables();
+    void createsTablesInEmptyFile();
+    void replaceLeavesOneHeaderAndItsItems_data();
+    void replaceLeavesOneHeaderAndItsItems();
+    void storesTextsIntact_data();
+    void storesTextsIntact();
+    void storesUnroundedTotal();
+    void failureInTheMiddleKeepsPreviousReceipt_data();
+    void failureInTheMiddleKeepsPreviousReceipt();
+    void rejectsFileThatIsNoDatabase_data();
+    void rejectsFileThatIsNoDatabase();
+    void lockedDatabaseFailsClearlyAndRecovers();
+    void readOnlyPlacesFailClearly();
+    void connectionIsRemovedWithStore();
+
+    void datasetHasTheSeventeenFields();
+    void datasetPairsItemsWithHeader();
+    void datasetReportsQueryFailure();
+
+private:
+    QString dbPath() const { return m_dir->filePath(u"printdb.mdb"_qs); }
+    // A receipt with the given item names; amounts 1, 2, 3 ...
+    void storeReceipt(ReceiptStore &store, const QString &customer, const QStringList &items);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestReceiptStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestReceiptStore::storeReceipt(ReceiptStore &store, const QString &customer,
+                                    const QStringList &items)
+{
+    ItemGrid grid;
+    QList<QStringList> rows;
+    for (int i = 0; i < items.size(); ++i)
+        rows << QStringList{items[i], u"个"_qs, u"1"_qs, QString::number(i + 1), QString::number(i + 1)};
+    fillGrid(grid, rows);
+    ReceiptHeader header;
+    header.invoiceDate = QDate(2024, 1, 5);
+    header.customer = customer;
+    store.replaceReceipt(header, grid);
+}
+
+void TestReceiptStore::createsMissingFileWithBothTables()
+{
+    ReceiptStore store(dbPath());
+    QVERIFY(!QFile::exists(dbPath())); // the constructor does not touch the file
+    QVERIFY(!store.isOpen());
+    store.open();
+    QVERIFY(store.isOpen());
+    QVERIFY(QFile::exists(dbPath()));
+
+    // Column order as the tables define it; 编号 is the primary key.
+    const Rows fp = query(dbPath(), u"select name, pk from pragma_table_info('fp') order by cid"_qs);
+    const Rows xm = query(dbPath(), u"select name, pk from pragma_table_info('xm') order by cid"_qs);
+    QStringList fpNames, xmNames;
+    for (const auto &row : fp)
+        fpNames << row[0].toString();
+    for (const auto &row : xm)
+        xmNames << row[0].toString();
+    QCOMPARE(fpNames, (QStringList{u"开票时间"_qs, u"行业分类"_qs, u"发票号码"_qs, u"顾客名称"_qs, u"地址"_qs,
+                                   u"大写金额"_qs, u"开票人"_qs, u"收款人"_qs, u"开票单位"_qs, u"备注"_qs,
+                                   u"小写金额"_qs}));
+    QCOMPARE(xmNames, (QStringList{u"编号"_qs, u"项目"_qs, u"单位"_qs, u"数量"_qs, u"单价"_qs, u"金额"_qs}));
+    QCOMPARE(xm[0][1].toInt(), 1);
+}
+
+void TestReceiptStore::createsTablesInEmptyFile()
+{
+    QFile file(dbPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    ReceiptStore store(dbPath());
+    storeReceipt(store, u"甲"_qs, {u"纸"_qs});
+    QCOMPARE(query(dbPath(), u"select count(*) from xm"_qs)[0][0].toInt(), 1);
+}
+
+void TestReceiptStore::replaceLeavesOneHeaderAndItsItems_data()
+{
+    QTest::addColumn<int>("oldHeaders");
+    QTest::addColumn<int>("oldItems");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("empty tables, three items") << 0 << 0 << QStringList{u"a"_qs, u"b"_qs, u"c"_qs};
+    QTest::newRow("stray rows, three items") << 3 << 11 << QStringList{u"a"_qs, u"b"_qs, u"c"_qs};
+    QTest::newRow("stray rows, no items") << 2 << 5 << QStringList{};
+    QTest::newRow("eight items") << 1 << 1 << QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs,
+                                                          u"5"_qs, u"6"_qs, u"7"_qs, u"8"_qs};
+}
+
+void TestReceiptStore::replaceLeavesOneHeaderAndItsItems()
+{
+    QFETCH(int, oldHeaders);
+    QFETCH(int, oldItems);
+    QFETCH(QStringList, items);
+    ReceiptStore store(dbPath());
+    store.open();
+    QStringList stray;
+    for (int i = 0; i < oldHeaders; ++i)
+        stray << u"insert into fp (顾客名称) values ('old')"_qs;
+    for (int i = 0; i < oldItems; ++i)
+        stray << u"insert into xm (项目) values ('old')"_qs;
+    if (!stray.isEmpty())
+        query(dbPath(), stray);
+
+    storeReceipt(store, u"新"_qs, items);
+    QCOMPARE(query(dbPath(), u"select 顾客名称 from fp"_qs), (Rows{{u"新"_qs}}));
+    Rows expected;
+    for (int i = 0; i < items.size(); ++i)
+        expected << QVariantList{i + 1, items[i]}; // 编号 counts from 1 again after the delete
+    QCOMPARE(query(dbPath(), u"select 编号, 项目 from xm order by 编号"_qs), expected);
+}
+
+void TestReceiptStore::storesTextsIntact_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("O'Neil") << u"O'Neil"_qs;
+    QTest::newRow("sql-looking") << u"'); drop table fp; --"_qs;
+    QTest::newRow("leading zeros and spaces") << u" 007 "_qs;
+    QTest::newRow("number-like") << u"1.50e3"_qs;
+    QString control;
+    for (char16_t c = 1; c < 32; ++c)
+        control += QChar(c);
+    control += QChar(0x7f);
+    QTest::newRow("control characters") << control;
+    QTest::newRow("non-BMP") << (u"笑"_qs + QString::fromUcs4(U"\U0001F600\U00020BB7"));
+    QString large;
+    while (large.size() < 10 * 1024)
+        large += u"票据O'Neil "_qs;
+    QTest::newRow("10 KB") << large;
+}
+
+void TestReceiptStore::storesTextsIntact()
+{
+    QFETCH(QString, text);
+    ReceiptStore store(dbPath());
+    ReceiptHeader header;
+    header.invoiceDate = QDate(2024, 1, 5);
+    header.category = header.number = header.customer = header.address = header.capitals = text;
+    header.issuer = header.payee = header.remark = text;
+    ItemGrid grid;
+    // The item must not be blank, so it gets a prefix; the other cells hold the text alone.
+    fillGrid(grid, {{u"x"_qs + text, text, text, text, text}});
+    store.replaceReceipt(header, grid);
+
+    const Rows fp = query(dbPath(), u"select 行业分类,发票号码,顾客名称,地址,大写金额,开票人,收款人,备注 from fp"_qs);
+    QCOMPARE(fp.size(), 1);
+    for (const QVariant &value : fp[0]) {
+        QCOMPARE(value.typeId(), QMetaType::QString);
+        QCOMPARE(value.toString(), text);
+    }
+    const Rows xm = query(dbPath(), u"select 项目,单位,数量,单价,金额 from xm"_qs);
+    QCOMPARE(xm, (Rows{{u"x"_qs + text, text, text, text, text}}));
+}
+
+void TestReceiptStore::storesUnroundedTotal()
+{
+    ReceiptStore store(dbPath());
+    ItemGrid grid;
+    fillGrid(grid, {{u"a"_qs, {}, {}, {}, u"10"_qs}, {u"b"_qs, {}, {}, {}, u"2.345"_qs}});
+    ReceiptHeader header;
+    header.capitals = u"壹拾贰圆叁角伍分"_qs; // what the line rule gives, rounded to the fen
+    store.replaceReceipt(header, grid);
+    QCOMPARE(query(dbPath(), u"select 小写金额, 大写金额 from fp"_qs),
+             (Rows{{u"12.345"_qs, u"壹拾贰圆叁角伍分"_qs}}));
+}
+
+void TestReceiptStore::failureInTheMiddleKeepsPreviousReceipt_data()
+{
+    QTest::addColumn<QString>("sabotage");
+    QTest::addColumn<QString>("databaseMessage");
+    QTest::newRow("item column dropped")
+        << u"alter table xm drop column 金额"_qs << u"has no column named 金额"_qs;
+    QTest::newRow("third item refused")
+        << u"create trigger refuse before insert on xm when new.项目 = 'c' "
+           "begin select raise(abort, 'item c refused'); end"_qs
+        << u"item c refused"_qs;
+    QTest::newRow("header column dropped")
+        << u"alter table fp drop column 备注"_qs << u"has no column named 备注"_qs;
+    QTest::newRow("item table missing") << u"drop table xm"_qs << u"no such table: xm"_qs;
+}
+
+void TestReceiptStore::failureInTheMiddleKeepsPreviousReceipt()
+{
+    QFETCH(QString, sabotage);
+    QFETCH(QString, databaseMessage);
+    ReceiptStore store(dbPath());
+    storeReceipt(store, u"上一张"_qs, {u"p"_qs, u"q"_qs});
+    query(dbPath(), sabotage);
+    const Rows headerBefore = query(dbPath(), u"select * from fp"_qs);
+    const bool hasItems = sabotage != u"drop table xm";
+    const Rows itemsBefore = hasItems ? query(dbPath(), u"select * from xm"_qs) : Rows{};
+
+    try {
+        storeReceipt(store, u"这一张"_qs, {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs});
+        QFAIL("the replace should have failed");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(databaseMessage), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(dbPath())), qPrintable(error.message()));
+    }
+    QCOMPARE(query(dbPath(), u"select * from fp"_qs), headerBefore);
+    QCOMPARE(headerBefore.size(), 1);
+    QCOMPARE(headerBefore[0][3].toString(), u"上一张"_qs);
+    if (hasItems)
+        QCOMPARE(query(dbPath(), u"select * from xm"_qs), itemsBefore);
+}
+
+void TestReceiptStore::rejectsFileThatIsNoDatabase_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QByteArray random(4096, '\0');
+    QRandomGenerator generator(7);
+    for (char &byte : random)
+        byte = char(generator.bounded(256));
+    QTest::newRow("random bytes") << random << u"不是票据数据库"_qs;
+    QTest::newRow("text") << QByteArray("fp,xm\n1,2\n") << u"不是票据数据库"_qs;
+    QTest::newRow("short") << QByteArray("S") << u"不是票据数据库"_qs;
+    // The right header and garbage after it: SQLite itself finds that out, on the first read.
+    QTest::newRow("header then garbage") << QByteArray("SQLite format 3", 16) + random << u"损坏"_qs;
+}
+
+void TestReceiptStore::rejectsFileThatIsNoDatabase()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    {
+        QFile file(dbPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    ReceiptStore store(dbPath());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (attempt == 0)
+                store.open();
+            else
+                storeReceipt(store, u"甲"_qs, {u"纸"_qs});
+            QFAIL("a file that is no database was accepted");
+        } catch (const Error &error) {
+            QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QDir::toNativeSeparators(dbPath())), qPrintable(error.message()));
+        }
+        QVERIFY(!store.isOpen());
+        QCOMPARE(fileBytes(dbPath()), bytes);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"printdb.mdb"_qs});
+    }
+    // Once the operator moves the file away, the same store creates a new database.
+    QVERIFY(QFile::rename(dbPath(), dbPath() + u".bad"_qs));
+    storeReceipt(store, u"甲"_qs, {u"纸"_qs});
+    QCOMPARE(query(dbPath(), u"select 顾客名称 from fp"_qs), (Rows{{u"甲"_qs}}));
+    QCOMPARE(fileBytes(dbPath() + u".bad"_qs), bytes);
+}
+
+void TestReceiptStore::lockedDatabaseFailsClearlyAndRecovers()
+{
+    {
+        ReceiptStore first(dbPath());
+        storeReceipt(first, u"上一张"_qs, {u"p"_qs});
+    }
+    ReceiptStore store(dbPath());
+    store.setBusyTimeout(200);
+    store.open();
+
+    const QString lockerName = u"locker"_qs;
+    {
+        QSqlDatabase locker = QSqlDatabase::addDatabase(u"QSQLITE"_qs, lockerName);
+        locker.setDatabaseName(dbPath());
+        QVERIFY(locker.open());
+        QSqlQuery lock(locker);
+        QVERIFY(lock.exec(u"begin exclusive"_qs));
+        const QByteArray bytes = fileBytes(dbPath());
+
+        ReceiptStore late(dbPath());
+        late.setBusyTimeout(200);
+        for (ReceiptStore *target : {&store, &late}) {
+            try {
+                storeReceipt(*target, u"这一张"_qs, {u"a"_qs});
+                QFAIL("the locked database was written");
+            } catch (const Error &error) {
+                QVERIFY2(error.message().contains(u"正被其他程序占用"_qs), qPrintable(error.message()));
+                QVERIFY2(error.message().contains(u"database is locked"_qs), qPrintable(error.message()));
+            }
+        }
+        QCOMPARE(fileBytes(dbPath()), bytes);
+        QVERIFY(lock.exec(u"rollback"_qs));
+        // Once the lock is gone, the same objects write.
+        storeReceipt(late, u"这一张"_qs, {u"a"_qs});
+        locker.close();
+    }
+    QSqlDatabase::removeDatabase(lockerName);
+    storeReceipt(store, u"再一张"_qs, {u"b"_qs});
+    QCOMPARE(query(dbPath(), u"select 顾客名称 from fp"_qs), (Rows{{u"再一张"_qs}}));
+}
+
+void TestReceiptStore::readOnlyPlacesFailClearly()
+{
+    if (::geteuid() == 0)
+        QSKIP("file permissions do not bind root");
+    {
+        ReceiptStore first(dbPath());
+        storeReceipt(first, u"上一张"_qs, {u"p"_qs});
+    }
+    const QString folder = m_dir->path();
+    QVERIFY(QFile::setPermissions(dbPath(), QFile::ReadOwner));
+    try {
+        ReceiptStore store(dbPath());
+        storeReceipt(store, u"这一张"_qs, {u"a"_qs});
+        QFAIL("a read-only file was written");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(u"只读"_qs), qPrintable(error.message()));
+    }
+    QCOMPARE(query(dbPath(), u"select 顾客名称 from fp"_qs), (Rows{{u"上一张"_qs}}));
+    QVERIFY(QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner));
+
+    // A writable file in a read-only folder: SQLite cannot make its journal beside it.
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    try {
+        ReceiptStore store(dbPath());
+        storeReceipt(store, u"这一张"_qs, {u"a"_qs});
+        QFAIL("a database in a read-only folder was written");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(u"只读"_qs), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(folder)), qPrintable(error.message()));
+    }
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(query(dbPath(), u"select 顾客名称 from fp"_qs), (Rows{{u"上一张"_qs}}));
+
+    // A read-only folder: no new file can be made there.
+    const QString sub = folder + u"/locked"_qs;
+    QVERIFY(QDir().mkdir(sub));
+    QVERIFY(QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner));
+    try {
+        ReceiptStore store(sub + u"/printdb.mdb"_qs);
+        store.open();
+        QFAIL("a database was created in a read-only folder");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(sub)), qPrintable(error.message()));
+    }
+    QVERIFY(QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+void TestReceiptStore::connectionIsRemovedWithStore()
+{
+    const QStringList before = QSqlDatabase::connectionNames();
+    {
+        ReceiptStore a(dbPath());
+        ReceiptStore b(dbPath()); // two stores on one file coexist
+        storeReceipt(a, u"甲"_qs, {u"纸"_qs});
+        storeReceipt(b, u"乙"_qs, {u"笔"_qs});
+        b.dataset().open();
+        QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + 2);
+    }
+    QCOMPARE(QSqlDatabase::connectionNames(), before);
+}
+
+void TestReceiptStore::datasetHasTheSeventeenFields()
+{
+    ReceiptStore store(dbPath());
+    report::Dataset &dataset = store.dataset();
+    QCOMPARE(dataset.name(), u"frxDBDataset1"_qs);
+    QCOMPARE(dataset.fieldNames(),
+             (QStringList{u"编号"_qs, u"项目"_qs, u"单位"_qs, u"数量"_qs, u"单价"_qs, u"金额"_qs,
+                          u"开票时间"_qs, u"行业分类"_qs, u"发票号码"_qs, u"顾客名称"_qs, u"地址"_qs,
+                          u"大写金额"_qs, u"开票人"_qs, u"收款人"_qs, u"开票单位"_qs, u"备注"_qs,
+                          u"小写金额"_qs}));
+    QCOMPARE(dataset.fieldIndex(u"小写金额"_qs), 16);
+    QCOMPARE(dataset.fieldIndex(u"项目"_qs), 1);
+    QCOMPARE(dataset.fieldIndex(u"金额 "_qs), -1);
+    QCOMPARE(dataset.fieldIndex(u"amount"_qs), -1);
+}
+
+void TestReceiptStore::datasetPairsItemsWithHeader()
+{
+    ReceiptStore store(dbPath());
+    ItemGrid grid;
+    fillGrid(grid, {{u"纸"_qs, u"包"_qs, u"007"_qs, u"3.5"_qs, u"7"_qs},
+                    {u"笔"_qs, u"支"_qs, QString(), u" 1E2 "_qs, u"abc"_qs}});
+    const ReceiptHeader header{QDate(2024, 1, 5), u"餐饮"_qs, u"007"_qs, u"O'Neil"_qs, u"路"_qs,
+                               u"柒圆整"_qs, u"张"_qs, u"李"_qs, u"注"_qs};
+    store.replaceReceipt(header, grid);
+
+    report::Dataset &dataset = store.dataset();
+    QVERIFY(!dataset.isOpen());
+    dataset.open();
+    QVERIFY(dataset.isOpen());
+    QCOMPARE(dataset.rowCount(), 2);
+    // Numbers come as doubles (the report formats them), everything else as stored text.
+    const QVariantList expected[] = {
+        {qlonglong(1), u"纸"_qs, u"包"_qs, 7.0, 3.5, 7.0, u"5 Jan 2024"_qs, u"餐饮"_qs, u"007"_qs,
+         u"O'Neil"_qs, u"路"_qs, u"柒圆整"_qs, u"张"_qs, u"李"_qs, QVariant(), u"注"_qs, 7.0},
+        {qlonglong(2), u"笔"_qs, u"支"_qs, u""_qs, 100.0, u"abc"_qs, u"5 Jan 2024"_qs, u"餐饮"_qs,
+         u"007"_qs, u"O'Neil"_qs, u"路"_qs, u"柒圆整"_qs, u"张"_qs, u"李"_qs, QVariant(), u"注"_qs, 7.0},
+    };
+    for (int row = 0; row < 2; ++row) {
+        for (int field = 0; field < 17; ++field) {
+            const QVariant value = dataset.value(row, field);
+            const QVariant &want = expected[row][field];
+            QVERIFY2(value.isNull() == want.isNull() && value.toString() == want.toString()
+                         && (want.typeId() != QMetaType::Double || value.typeId() == QMetaType::Double),
+                     qPrintable(u"row %1 field %2: %3"_qs.arg(row).arg(dataset.fieldNames()[field],
+                                                                    value.toString())));
+        }
+    }
+    QVERIFY(!dataset.value(2, 0).isValid());
+
+    // A snapshot: later changes show only after the next open.
+    storeReceipt(store, u"新"_qs, {});
+    QCOMPARE(dataset.rowCount(), 2);
+    dataset.close();
+    QVERIFY(!dataset.isOpen());
+    QCOMPARE(dataset.rowCount(), 0);
+    dataset.open();
+    QCOMPARE(dataset.rowCount(), 0); // no item lines: no rows, even with a header stored
+}
+
+void TestReceiptStore::datasetReportsQueryFailure()
+{
+    ReceiptStore store(dbPath());
+    store.open();
+    query(dbPath(), u"drop table fp"_qs);
+    try {
+        store.dataset().open();
+        QFAIL("the query over a missing table succeeded");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(u"no such table: fp"_qs), qPrintable(error.message()));
+    }
+    QVERIFY(!store.dataset().isOpen());
+
+    query(dbPath(), u"create table fp (开票时间 TEXT)"_qs);
+    try {
+        store.dataset().open();
+        QFAIL("the query without the header columns succeeded");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(u"行业分类"_qs), qPrintable(error.message()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestReceiptStore)
+#include "tst_receiptstore.moc"
