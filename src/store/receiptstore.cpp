@@ -97,8 +97,16 @@ void ReceiptStore::replaceReceipt(const ReceiptHeader &header, const ItemGrid &g
 
 void ReceiptStore::SaveInvoice(QSqlQuery &statement, const ReceiptHeader &header, const ItemGrid &grid)
 {
-    for (const QString &text : ReceiptStatements::saveInvoiceStatements(header, grid))
+    for (const QString &text : ReceiptStatements::saveInvoiceStatements(header, grid)) {
+        // SQLite ends a statement text at a NUL character, so such a value cannot travel in a
+        // literal; say so instead of letting a cut-off statement fail with a puzzling message.
+        // Throwing here rolls back the deletes as well.
+        if (text.contains(QChar(0))) {
+            throw Error(u"票据中有内容含有空字符（U+0000），无法保存到 %1。请删除该字符后再试；数据库中原有的票据保持不变。"_qs
+                            .arg(d->connection.databasePath()));
+        }
         d->connection.execute(statement, text);
+    }
 }
 
 report::Dataset &ReceiptStore::dataset()

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void storesTextsIntact_data();
     void storesTextsIntact();
     void storesUnroundedTotal();
+    void refusesNulCharacterClearly();
     void failureInTheMiddleKeepsPreviousReceipt_data();
     void failureInTheMiddleKeepsPreviousReceipt();
     void rejectsFileThatIsNoDatabase_data();
@@ -191,6 +192,20 @@ void TestReceiptStore::storesUnroundedTotal()
     store.replaceReceipt(header, grid);
     QCOMPARE(query(dbPath(), u"select 小写金额, 大写金额 from fp"_qs),
              (Rows{{u"12.345"_qs, u"壹拾贰圆叁角伍分"_qs}}));
+}
+
+void TestReceiptStore::refusesNulCharacterClearly()
+{
+    ReceiptStore store(dbPath());
+    storeReceipt(store, u"上一张"_qs, {u"p"_qs});
+    try {
+        storeReceipt(store, u"这一张"_qs, {u"a"_qs, u"b"_qs + QChar(0) + u"c"_qs});
+        QFAIL("a NUL character was accepted");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(u"U+0000"_qs), qPrintable(error.message()));
+    }
+    QCOMPARE(query(dbPath(), u"select 顾客名称 from fp"_qs), (Rows{{u"上一张"_qs}}));
+    QCOMPARE(query(dbPath(), u"select 项目 from xm"_qs), (Rows{{u"p"_qs}}));
 }
 
 void TestReceiptStore::failureInTheMiddleKeepsPreviousReceipt_data()
