@@ -6,3 +6,4 @@
 // the process exit code.
 int runCapitalsCommand(const QStringList &arguments);
 int runStoreCommand(const QStringList &arguments);
+int runRenderCommand(const QStringList &arguments);

@@ -71,7 +71,7 @@ public:
                 break;
             case BandType::ReportSummary:
                 placeFlowing(band);
-                m_headingStart = -1;
+                m_headings.clear();
                 break;
             }
         }
@@ -92,7 +92,7 @@ private:
         for (const Band *header : m_headers)
             place(*header);
         m_bodyTop = m_y;
-        m_headingStart = -1;
+        m_headings.clear();
     }
 
     void finishPage()
@@ -125,10 +125,7 @@ private:
     {
         if (!fits(band.height) && m_y > bodyTop() + Tolerance)
             newPage();
-        if (m_headingStart < 0) {
-            m_headingStart = current().items.size();
-            m_headingY = m_y;
-        }
+        m_headings.append({current().items.size(), m_y});
         place(band);
     }
 
@@ -149,26 +146,38 @@ private:
             if (dataset)
                 m_rows[dataset] = row;
             if (!fits(band.height) && m_y > bodyTop() + Tolerance) {
-                if (row == 0 && band.keepHeader && m_headingStart >= 0
-                    && m_headingY > bodyTop() + Tolerance)
+                if (row == 0 && band.keepHeader)
                     moveHeadingToNewPage();
                 else
                     newPage();
             }
             place(band);
-            m_headingStart = -1;
+            m_headings.clear();
         }
     }
 
-    // The title or data header printed just before the first row goes with it to the next page.
+    // The headings printed just before the first row (data header, title) go with it to the
+    // next page; those at the very top of the page stay, as moving them would gain nothing.
     void moveHeadingToNewPage()
     {
-        QList<PreparedItem> moved = current().items.mid(m_headingStart);
-        current().items.resize(m_headingStart);
-        const double headingHeight = m_y - m_headingY;
-        m_y = m_headingY;
+        qsizetype firstItem = -1;
+        double headingY = 0;
+        for (const auto &[item, y] : m_headings) {
+            if (y > bodyTop() + Tolerance) {
+                firstItem = item;
+                headingY = y;
+                break;
+            }
+        }
+        if (firstItem < 0) {
+            newPage();
+            return;
+        }
+        QList<PreparedItem> moved = current().items.mid(firstItem);
+        current().items.resize(firstItem);
+        const double headingHeight = m_y - headingY;
         newPage();
-        const double shift = m_y - m_headingY;
+        const double shift = m_y - headingY;
         for (PreparedItem &item : moved) {
             item.rect.translate(0, shift);
             current().items.append(item);
@@ -243,8 +252,8 @@ private:
     double m_footerHeight = 0;
     double m_y = 0;
     double m_bodyTop = 0;
-    qsizetype m_headingStart = -1; // first item of the title/data header waiting for its first row
-    double m_headingY = 0;
+    // Title and data header bands placed since the last row: (first item, top) of each.
+    QList<std::pair<qsizetype, double>> m_headings;
 };
 
 QString objectLabel(const ReportObject &object)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/preparedreport.h"
+#include "report/report.h"
 
 #include <QList>
 #include <QLocale>
@@ -8,7 +9,6 @@
 namespace report {
 
 class Dataset;
-class Report;
 
 // Runs a template over its datasets and lays the bands out into pages. Each dataset is opened
 // when the run first uses it and closed when the run ends, whatever happens. Problems (unknown
@@ -17,6 +17,7 @@ class Report;
 class LayoutEngine
 {
 public:
+    // Keeps its own copy of the template (cheap: the lists are shared until written).
     explicit LayoutEngine(const Report &report);
 
     // Datasets the template may name (matched without regard to letter case); not owned.
@@ -30,7 +31,7 @@ public:
     static PreparedReport prepare(const Report &report, Dataset *dataset);
 
 private:
-    const Report &m_report;
+    Report m_report;
     QList<Dataset *> m_datasets;
     QLocale m_locale;
 };

@@ -62,7 +62,8 @@ private:
         const QString element = m_xml.tokenType() == QXmlStreamReader::StartElement
             ? m_xml.name().toString()
             : m_elements.value(m_elements.size() - 1);
-        throw TemplateError(m_fileName, m_xml.lineNumber(), m_xml.columnNumber(), element,
+        // Columns count from 1: the character just after what the reader had consumed.
+        throw TemplateError(m_fileName, m_xml.lineNumber(), m_xml.columnNumber() + 1, element,
                             problem);
     }
 
@@ -253,8 +254,10 @@ private:
                 const QByteArray base64 = readText().toLatin1();
                 auto decoded = QByteArray::fromBase64Encoding(
                     base64, QByteArray::AbortOnBase64DecodingErrors);
-                if (!decoded)
+                if (!decoded) {
+                    m_elements.append(u"data"_qs);
                     fail(QStringLiteral("图片数据不是有效的 Base64 编码"));
+                }
                 object.imageData = *decoded;
             } else {
                 unknownElement();
@@ -267,8 +270,10 @@ private:
 
     QString readText()
     {
+        m_elements.append(m_xml.name().toString());
         const QString content = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         checkXml();
+        m_elements.removeLast();
         return content;
     }
 

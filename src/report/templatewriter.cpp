@@ -27,6 +27,20 @@ QString xmlSafe(const QString &text)
     return safe;
 }
 
+// XML readers turn a raw carriage return into a line feed; a character reference keeps it.
+void writeContent(QXmlStreamWriter &xml, const QString &text)
+{
+    xml.writeStartElement(u"content"_qs);
+    const QStringList pieces = text.split(u'\r');
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            xml.writeEntityReference(u"#13"_qs);
+        if (!pieces[i].isEmpty())
+            xml.writeCharacters(pieces[i]);
+    }
+    xml.writeEndElement();
+}
+
 void writeGeometry(QXmlStreamWriter &xml, const ReportObject &object)
 {
     xml.writeAttribute(u"id"_qs, QString::number(object.id));
@@ -65,7 +79,7 @@ void writeObject(QXmlStreamWriter &xml, const ReportObject &object)
         xml.writeAttribute(u"underline"_qs, boolText(style.font.underline));
         xml.writeAttribute(u"color"_qs, colorText(style.font.color));
         writeFrame(xml, style.frame);
-        xml.writeTextElement(u"content"_qs, xmlSafe(object.text));
+        writeContent(xml, xmlSafe(object.text));
         break;
     case ObjectType::Line:
         writeFrame(xml, style.frame);
