@@ -1,0 +1,142 @@
+// The report engine against plain QPainter in the same run: prepare + render of a three-line
+// receipt onto a QImage versus drawing the same texts directly, and prepare time for growing
+// row counts (it should grow linearly).
+
+#include "report/dataset.h"
+#include "report/defaulttemplate.h"
+#include "report/layoutengine.h"
+#include "report/pagepainter.h"
+#include "report/report.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+template <typename Work>
+double secondsFor(Work work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// frxDBDataset1 in memory: `rows` item lines, the header repeated in each as the query does.
+class BenchDataset : public report::Dataset
+{
+public:
+    explicit BenchDataset(int rows) : m_rows(rows) {}
+    QString name() const override { return QStringLiteral("frxDBDataset1"); }
+    QStringList fieldNames() const override
+    {
+        return {u"编号"_qs, u"项目"_qs, u"单位"_qs, u"数量"_qs, u"单价"_qs, u"金额"_qs,
+                u"开票时间"_qs, u"行业分类"_qs, u"发票号码"_qs, u"顾客名称"_qs, u"地址"_qs,
+                u"大写金额"_qs, u"开票人"_qs, u"收款人"_qs, u"开票单位"_qs, u"备注"_qs,
+                u"小写金额"_qs};
+    }
+    void open() override { m_open = true; }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    int rowCount() const override { return m_open ? m_rows : 0; }
+    QVariant value(int row, int field) const override
+    {
+        switch (field) {
+        case 0: return row + 1;
+        case 1: return QStringLiteral("办公用品");
+        case 2: return QStringLiteral("个");
+        case 3: return QStringLiteral("2");
+        case 4: return QStringLiteral("12.5");
+        case 5: return QStringLiteral("25");
+        default: return QStringLiteral("北京泓穆科技有限公司");
+        }
+    }
+
+private:
+    int m_rows;
+    bool m_open = false;
+};
+
+QImage blankPage()
+{
+    QImage image(827, 1169, QImage::Format_RGB32); // A4 at 100 dpi
+    image.setDotsPerMeterX(qRound(100 / 0.0254));
+    image.setDotsPerMeterY(qRound(100 / 0.0254));
+    image.fill(Qt::white);
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    const report::Report receipt = report::defaultReceiptTemplate();
+    BenchDataset three(3);
+    const report::PreparedReport prepared = report::LayoutEngine::prepare(receipt, &three);
+    const report::PreparedPage &page = prepared.pages.first();
+
+    // Baseline: the same strings drawn with one QPainter call each at the same device positions.
+    QFont font = report::FontSpec().toQFont();
+    const double pxPerMm = 100 / 25.4;
+    const int repeats = 200;
+    double best = 1e9, bestBaseline = 1e9;
+    qint64 sink = 0;
+    for (int round = 0; round < 5; ++round) {
+        bestBaseline = std::min(bestBaseline, secondsFor([&] {
+            for (int i = 0; i < repeats; ++i) {
+                QImage image = blankPage();
+                QPainter painter(&image);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+                painter.setFont(font);
+                painter.setPen(Qt::black);
+                for (const report::PreparedItem &item : page.items) {
+                    const QRectF rect(item.rect.topLeft() * pxPerMm, item.rect.size() * pxPerMm);
+                    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                     item.text);
+                }
+                sink += image.pixel(100, 100);
+            }
+        }));
+        best = std::min(best, secondsFor([&] {
+            for (int i = 0; i < repeats; ++i) {
+                const report::PreparedReport run = report::LayoutEngine::prepare(receipt, &three);
+                QImage image = blankPage();
+                QPainter painter(&image);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+                report::PagePainter::paintPage(run.pages.first(), painter);
+                sink += image.pixel(100, 100);
+            }
+        }));
+    }
+    std::printf("three-line receipt, prepare + render to QImage: %.3f ms\n", best / repeats * 1e3);
+    std::printf("same texts drawn directly with QPainter:        %.3f ms\n",
+                bestBaseline / repeats * 1e3);
+    std::printf("cost ratio to baseline: %.2fx (aim: at most 2x)\n", best / bestBaseline);
+
+    double perRowAt10 = 0;
+    for (int rows : {10, 1000, 10000, 30000, 100000}) {
+        BenchDataset dataset(rows);
+        double fastest = 1e9;
+        int pages = 0;
+        for (int round = 0; round < 3; ++round) {
+            fastest = std::min(fastest, secondsFor([&] {
+                pages = int(report::LayoutEngine::prepare(receipt, &dataset).pages.size());
+            }));
+        }
+        const double perRow = fastest / rows;
+        if (rows == 10)
+            perRowAt10 = perRow;
+        std::printf("prepare %6d rows: %9.3f ms, %5d pages, %.2f us/row (%.2fx the 10-row cost per row)\n",
+                    rows, fastest * 1e3, pages, perRow * 1e6, perRow / perRowAt10);
+    }
+    return sink == 0;
+}
