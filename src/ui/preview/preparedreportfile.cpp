@@ -1,0 +1,131 @@
+#include "ui/preview/preparedreportfile.h"
+
+#include "core/error.h"
+#include "report/preparedreport.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace PreparedReportFile {
+
+namespace {
+
+constexpr quint32 Magic = 0x504A5052; // "PJPR"
+constexpr quint16 Version = 1;
+// Bounds that no real receipt comes near; they keep a damaged file from asking for gigabytes.
+constexpr quint32 MaxPages = 100000;
+constexpr quint32 MaxItemsPerPage = 1000000;
+
+void writeItem(QDataStream &out, const report::PreparedItem &item)
+{
+    const report::TextStyle &style = item.style;
+    out << qint32(item.kind) << item.rect << item.text;
+    out << style.font.family << style.font.pointSize << style.font.bold << style.font.italic
+        << style.font.underline << style.font.color;
+    out << qint32(style.hAlign) << qint32(style.vAlign) << style.wordWrap;
+    out << qint32(style.frame.sides.toInt()) << style.frame.width << style.frame.color;
+    out << style.fill << item.image << item.keepAspectRatio << qint32(item.sourceId);
+}
+
+template<typename Enum>
+bool readEnum(QDataStream &in, Enum &value, int last)
+{
+    qint32 raw = 0;
+    in >> raw;
+    if (raw < 0 || raw > last)
+        return false;
+    value = Enum(raw);
+    return true;
+}
+
+bool readItem(QDataStream &in, report::PreparedItem &item)
+{
+    report::TextStyle &style = item.style;
+    if (!readEnum(in, item.kind, int(report::PreparedItem::Kind::Picture)))
+        return false;
+    in >> item.rect >> item.text;
+    in >> style.font.family >> style.font.pointSize >> style.font.bold >> style.font.italic
+        >> style.font.underline >> style.font.color;
+    if (!readEnum(in, style.hAlign, int(report::HAlign::Justify))
+        || !readEnum(in, style.vAlign, int(report::VAlign::Bottom)))
+        return false;
+    in >> style.wordWrap;
+    qint32 sides = 0;
+    in >> sides >> style.frame.width >> style.frame.color;
+    style.frame.sides = report::Frame::Sides::fromInt(sides & report::Frame::AllSides);
+    qint32 sourceId = 0;
+    in >> style.fill >> item.image >> item.keepAspectRatio >> sourceId;
+    item.sourceId = sourceId;
+    return in.status() == QDataStream::Ok;
+}
+
+Error damaged(const QString &path)
+{
+    return Error(QStringLiteral("文件“%1”已损坏，无法打开。请重新准备报表后再保存。")
+                     .arg(QDir::toNativeSeparators(path)));
+}
+
+} // namespace
+
+void save(const report::PreparedReport &prepared, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("无法写入文件“%1”：%2。请选择其他文件夹。")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << Magic << Version << quint32(prepared.pages.size());
+    for (const report::PreparedPage &page : prepared.pages) {
+        out << page.size << quint32(page.items.size());
+        for (const report::PreparedItem &item : page.items)
+            writeItem(out, item);
+    }
+    if (out.status() != QDataStream::Ok || !file.commit())
+        throw Error(QStringLiteral("无法写入文件“%1”：%2。请检查磁盘空间后重试。")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+report::PreparedReport load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("无法打开文件“%1”：%2。")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    quint16 version = 0;
+    in >> magic >> version;
+    if (in.status() != QDataStream::Ok || magic != Magic)
+        throw Error(QStringLiteral("文件“%1”不是保存的预览报表（*.pjp）。")
+                        .arg(QDir::toNativeSeparators(path)));
+    if (version == 0 || version > Version)
+        throw Error(QStringLiteral("文件“%1”由较新版本的程序保存，请用新版本打开。")
+                        .arg(QDir::toNativeSeparators(path)));
+
+    report::PreparedReport prepared;
+    quint32 pageCount = 0;
+    in >> pageCount;
+    if (in.status() != QDataStream::Ok || pageCount > MaxPages)
+        throw damaged(path);
+    for (quint32 p = 0; p < pageCount; ++p) {
+        report::PreparedPage page;
+        quint32 itemCount = 0;
+        in >> page.size >> itemCount;
+        if (in.status() != QDataStream::Ok || itemCount > MaxItemsPerPage || !page.size.isValid())
+            throw damaged(path);
+        for (quint32 i = 0; i < itemCount; ++i) {
+            report::PreparedItem item;
+            if (!readItem(in, item))
+                throw damaged(path);
+            page.items.append(std::move(item));
+        }
+        prepared.pages.append(std::move(page));
+    }
+    return prepared;
+}
+
+} // namespace PreparedReportFile

@@ -1,0 +1,674 @@
+#include "ui/preview/previewwindow.h"
+
+#include "core/error.h"
+#include "report/layoutengine.h"
+#include "report/reportexport.h"
+#include "ui/preview/findbar.h"
+#include "ui/preview/outlinepanel.h"
+#include "ui/preview/pagesetupdialog.h"
+#include "ui/preview/pageview.h"
+#include "ui/preview/preparedreportfile.h"
+#include "ui/preview/previewicons.h"
+#include "ui/preview/printercatalog.h"
+#include "ui/preview/reportprinting.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QSettings>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using Icon = PreviewIcons::Kind;
+
+namespace {
+
+// Per user, beside the program's other preferences.
+#define PREVIEW_SETTINGS(name) QSettings name(QStringLiteral("piaoju"), QStringLiteral("piaoju"))
+
+QString zoomModeKey(PageView::ZoomMode mode)
+{
+    switch (mode) {
+    case PageView::ZoomMode::PageWidth:
+        return QStringLiteral("pageWidth");
+    case PageView::ZoomMode::WholePage:
+        return QStringLiteral("wholePage");
+    case PageView::ZoomMode::Percent:
+        break;
+    }
+    return QStringLiteral("percent");
+}
+
+const QString PageWidthText = QStringLiteral("页宽");
+const QString WholePageText = QStringLiteral("整页");
+
+} // namespace
+
+PreviewWindow::PreviewWindow(const report::Report &report, report::Dataset *dataset,
+                             const report::ReportSettings &settings, QWidget *parent)
+    : PreviewWindow(report, dataset ? QList<report::Dataset *>{dataset}
+                                    : QList<report::Dataset *>{},
+                    settings, parent)
+{
+}
+
+PreviewWindow::PreviewWindow(const report::Report &report,
+                             const QList<report::Dataset *> &datasets,
+                             const report::ReportSettings &settings, QWidget *parent)
+    : QDialog(parent)
+    , m_report(report)
+    , m_datasets(datasets)
+    , m_settings(settings)
+    , m_printers(std::make_unique<PrinterCatalog>())
+    , m_toolBar(new QToolBar(this))
+    , m_findBar(new FindBar(this))
+    , m_outline(new OutlinePanel(this))
+    , m_view(new PageView(this))
+    , m_statusLabel(new QLabel(this))
+    , m_progress(new QProgressBar(this))
+{
+    setObjectName(QStringLiteral("PreviewWindow"));
+    setWindowTitle(QStringLiteral("预览"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    resize(1000, 760);
+
+    buildToolBar();
+    m_findBar->hide();
+    m_outline->hide();
+
+    auto *statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    statusBar->setSizeGripEnabled(false);
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusBar->addWidget(m_statusLabel, 1);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setRange(0, 0); // the engine gives no steps: a busy bar while it works
+    m_progress->setMaximumWidth(200);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+    statusBar->addPermanentWidget(m_progress);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(m_outline);
+    body->addWidget(m_view, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_findBar);
+    layout->addLayout(body, 1);
+    layout->addWidget(statusBar);
+
+    connect(m_view, &PageView::currentPageChanged, this, &PreviewWindow::pageChanged);
+    connect(m_view, &PageView::zoomChanged, this, &PreviewWindow::zoomChanged);
+    connect(m_outline, &OutlinePanel::pageActivated, m_view, &PageView::goToPage);
+    connect(m_findBar, &FindBar::findNext, this, [this] { findAgain(true); });
+    connect(m_findBar, &FindBar::findPrevious, this, [this] { findAgain(false); });
+    connect(m_findBar, &FindBar::criteriaChanged, this, [this] {
+        // Typing searches as it goes, from the page being read.
+        m_findPage = m_view->currentPage();
+        m_findItem = -1;
+        findAgain(true);
+    });
+    connect(m_findBar, &FindBar::closed, this, [this] {
+        m_view->clearHighlight();
+        m_view->setFocus();
+    });
+
+    loadSettings();
+    m_view->setZoom(qMax(10, m_settings.previewZoomPercent) / 100.0);
+    if (m_settings.previewMaximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    setModal(m_settings.previewModal);
+    m_statusLabel->setText(QStringLiteral("正在准备报表…"));
+    updateActions();
+    m_view->setFocus();
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::showPreview(const report::Report &report, report::Dataset *dataset,
+                                QWidget *parent, const report::ReportSettings &settings)
+{
+    PreviewWindow window(report, dataset, settings, parent);
+    if (settings.previewModal)
+        window.exec();
+    else {
+        // A non-modal preview still returns only when closed: the caller owns the dataset.
+        QEventLoop loop;
+        connect(&window, &QDialog::finished, &loop, &QEventLoop::quit);
+        window.show();
+        loop.exec();
+    }
+}
+
+void PreviewWindow::buildToolBar()
+{
+    using Button = report::ReportSettings::PreviewButton;
+    m_toolBar->setObjectName(QStringLiteral("previewToolBar"));
+    m_toolBar->setIconSize(QSize(24, 24));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setMovable(false);
+
+    const auto shown = [this](Button button) { return m_settings.previewButtons.testFlag(button); };
+    const auto action = [this](const char *name, const QString &text, Icon icon,
+                               const QKeySequence &key, auto slot) {
+        auto *a = new QAction(PreviewIcons::icon(icon), text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
+        }
+        // Shortcuts work even where a button is hidden by the settings.
+        QDialog::addAction(a);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+
+    QAction *print = action("actionPrint", QStringLiteral("打印"), Icon::Print, QKeySequence::Print,
+                            &PreviewWindow::printClicked);
+    QAction *open = action("actionOpen", QStringLiteral("打开"), Icon::Open, QKeySequence::Open,
+                           &PreviewWindow::openClicked);
+    QAction *save = action("actionSave", QStringLiteral("保存"), Icon::Save, QKeySequence::Save,
+                           &PreviewWindow::saveClicked);
+    QAction *exportAction = new QAction(PreviewIcons::icon(Icon::Export), QStringLiteral("导出"), this);
+    exportAction->setObjectName(QStringLiteral("actionExport"));
+    auto *exportMenu = new QMenu(this);
+    QAction *pdf = exportMenu->addAction(QStringLiteral("PDF 文件…"), this,
+                                         &PreviewWindow::exportPdfClicked);
+    pdf->setObjectName(QStringLiteral("actionExportPdf"));
+    QAction *png = exportMenu->addAction(QStringLiteral("PNG 图片…"), this,
+                                         &PreviewWindow::exportPngClicked);
+    png->setObjectName(QStringLiteral("actionExportPng"));
+    exportAction->setMenu(exportMenu);
+    connect(exportAction, &QAction::triggered, this, &PreviewWindow::exportPdfClicked);
+
+    QAction *zoomIn = action("actionZoomIn", QStringLiteral("放大"), Icon::ZoomIn,
+                             QKeySequence::ZoomIn, [this] { m_view->zoomIn(); });
+    QAction *zoomOut = action("actionZoomOut", QStringLiteral("缩小"), Icon::ZoomOut,
+                              QKeySequence::ZoomOut, [this] { m_view->zoomOut(); });
+    QAction *actual = action("actionZoom100", QStringLiteral("100%"), Icon::ZoomActual,
+                             QKeySequence(Qt::CTRL | Qt::Key_0), [this] { m_view->setZoom(1.0); });
+    QAction *width = action("actionPageWidth", PageWidthText, Icon::PageWidth, QKeySequence(),
+                            [this] { m_view->setZoomMode(PageView::ZoomMode::PageWidth); });
+    QAction *whole = action("actionWholePage", WholePageText, Icon::WholePage, QKeySequence(),
+                            [this] { m_view->setZoomMode(PageView::ZoomMode::WholePage); });
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
+    m_zoomBox->setEditable(true);
+    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    m_zoomBox->setToolTip(QStringLiteral("缩放比例"));
+    for (int step : PageView::zoomSteps())
+        m_zoomBox->addItem(QStringLiteral("%1%").arg(step));
+    m_zoomBox->addItem(PageWidthText);
+    m_zoomBox->addItem(WholePageText);
+    m_zoomBox->setMinimumContentsLength(6);
+    connect(m_zoomBox, &QComboBox::textActivated, this, &PreviewWindow::zoomEntered);
+
+    QAction *find = action("actionFind", QStringLiteral("查找"), Icon::Find, QKeySequence::Find,
+                           &PreviewWindow::findClicked);
+    auto *findNextKey = new QShortcut(QKeySequence::FindNext, this);
+    connect(findNextKey, &QShortcut::activated, this, [this] { findAgain(true); });
+    auto *findPreviousKey = new QShortcut(QKeySequence::FindPrevious, this);
+    connect(findPreviousKey, &QShortcut::activated, this, [this] { findAgain(false); });
+
+    m_outlineAction = action("actionOutline", QStringLiteral("大纲"), Icon::Outline, QKeySequence(),
+                             &PreviewWindow::outlineToggled);
+    m_outlineAction->setCheckable(true);
+    disconnect(m_outlineAction, &QAction::triggered, this, nullptr);
+    connect(m_outlineAction, &QAction::toggled, this, &PreviewWindow::outlineToggled);
+    m_pageSetupAction = action("actionPageSetup", QStringLiteral("页面设置"), Icon::PageSetup,
+                               QKeySequence(), &PreviewWindow::pageSetup);
+
+    QAction *first = action("actionFirstPage", QStringLiteral("首页"), Icon::First,
+                            QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { m_view->goToPage(0); });
+    QAction *previous = action("actionPreviousPage", QStringLiteral("上一页"), Icon::Previous,
+                               QKeySequence(), [this] { m_view->goToPage(m_view->currentPage() - 1); });
+    m_pageBox = new QSpinBox(this);
+    m_pageBox->setObjectName(QStringLiteral("pageBox"));
+    m_pageBox->setRange(0, 0);
+    m_pageBox->setAlignment(Qt::AlignRight);
+    m_pageBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_pageBox->setKeyboardTracking(false);
+    m_pageBox->setToolTip(QStringLiteral("页码"));
+    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int page) {
+        if (page >= 1)
+            m_view->goToPage(page - 1);
+    });
+    m_pageCountLabel = new QLabel(QStringLiteral(" / 0 "), this);
+    m_pageCountLabel->setObjectName(QStringLiteral("pageCountLabel"));
+    QAction *next = action("actionNextPage", QStringLiteral("下一页"), Icon::Next, QKeySequence(),
+                           [this] { m_view->goToPage(m_view->currentPage() + 1); });
+    QAction *last = action("actionLastPage", QStringLiteral("末页"), Icon::Last,
+                           QKeySequence(Qt::CTRL | Qt::Key_End),
+                           [this] { m_view->goToPage(m_view->pageCount() - 1); });
+    // PgUp / PgDn page even while the focus is in the page box or the zoom box.
+    auto *pageDown = new QShortcut(QKeySequence(Qt::Key_PageDown), this);
+    connect(pageDown, &QShortcut::activated, next, &QAction::trigger);
+    auto *pageUp = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
+    connect(pageUp, &QShortcut::activated, previous, &QAction::trigger);
+    QAction *close = action("actionClose", QStringLiteral("关闭"), Icon::Close, QKeySequence(),
+                            [this] { reject(); });
+
+    if (shown(Button::Print))
+        m_toolBar->addAction(print);
+    if (shown(Button::Open))
+        m_toolBar->addAction(open);
+    if (shown(Button::Save))
+        m_toolBar->addAction(save);
+    if (shown(Button::Export)) {
+        m_toolBar->addAction(exportAction);
+        if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(exportAction)))
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    if (shown(Button::Zoom)) {
+        m_toolBar->addSeparator();
+        m_toolBar->addAction(zoomIn);
+        m_toolBar->addAction(zoomOut);
+        m_toolBar->addAction(actual);
+        m_toolBar->addAction(width);
+        m_toolBar->addAction(whole);
+        m_toolBar->addWidget(m_zoomBox);
+    }
+    m_toolBar->addSeparator();
+    if (shown(Button::Find))
+        m_toolBar->addAction(find);
+    if (shown(Button::Outline))
+        m_toolBar->addAction(m_outlineAction);
+    if (shown(Button::PageSetup))
+        m_toolBar->addAction(m_pageSetupAction);
+    if (shown(Button::Navigation)) {
+        m_toolBar->addSeparator();
+        m_toolBar->addAction(first);
+        m_toolBar->addAction(previous);
+        m_toolBar->addWidget(m_pageBox);
+        m_toolBar->addWidget(m_pageCountLabel);
+        m_toolBar->addAction(next);
+        m_toolBar->addAction(last);
+    }
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(close);
+
+    m_pageActions = {print, save, exportAction, pdf, png, find};
+    m_navigationActions = {first, previous, next, last};
+}
+
+void PreviewWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        // Prepare after the window is up, so it appears at once.
+        QTimer::singleShot(PrepareDelayMs, this, &PreviewWindow::prepare);
+    }
+}
+
+void PreviewWindow::done(int result)
+{
+    saveSettings();
+    QDialog::done(result);
+}
+
+void PreviewWindow::setBusy(bool busy)
+{
+    m_progress->setVisible(busy);
+    if (busy) {
+        m_statusLabel->setText(QStringLiteral("正在准备报表…"));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // Let the status bar show before the run takes the thread.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void PreviewWindow::prepare()
+{
+    if (m_preparing)
+        return;
+    m_preparing = true;
+    report::PreparedReport result;
+    // A report without pages (no template) is an empty preview, not an error.
+    if (!m_report.isEmpty()) {
+        setBusy(true);
+        try {
+            report::LayoutEngine engine(m_report);
+            for (report::Dataset *dataset : std::as_const(m_datasets))
+                engine.addDataset(dataset);
+            result = engine.prepare();
+        } catch (const Error &error) {
+            // Whatever stops the run is reported with the other problems, in the same box.
+            result.pages.clear();
+            result.errors.append(error.message());
+        }
+        setBusy(false);
+    }
+    m_prepared = result;
+    setPages(result.pages);
+    m_prepared.errors = result.errors;
+    m_preparing = false;
+    ++m_preparedCount;
+    Q_EMIT prepared();
+    if (!result.errors.isEmpty())
+        showErrors(result.errors);
+}
+
+void PreviewWindow::showErrors(const QStringList &errors)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
+                    QStringLiteral("发生下列的错误:") + u'\n' + errors.join(u'\n'),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("prepareErrorBox"));
+    box.exec();
+}
+
+void PreviewWindow::setPages(const QList<report::PreparedPage> &pages)
+{
+    m_prepared.pages = pages;
+    m_prepared.errors.clear();
+    m_findPage = -1;
+    m_findItem = -1;
+    m_view->setPages(pages);
+    if (m_outline->isVisible())
+        m_outline->setPages(pages);
+    updateActions();
+    pageChanged(m_view->currentPage());
+}
+
+void PreviewWindow::updateActions()
+{
+    const bool hasPages = !m_prepared.pages.isEmpty();
+    for (QAction *action : std::as_const(m_pageActions))
+        action->setEnabled(hasPages);
+    for (QAction *action : std::as_const(m_navigationActions))
+        action->setEnabled(m_prepared.pages.size() > 1);
+    m_pageSetupAction->setEnabled(!m_report.isEmpty());
+    m_pageBox->setEnabled(hasPages);
+}
+
+void PreviewWindow::pageChanged(int index)
+{
+    const int count = m_view->pageCount();
+    {
+        const QSignalBlocker blocker(m_pageBox);
+        m_pageBox->setRange(count > 0 ? 1 : 0, count);
+        m_pageBox->setValue(index + 1);
+    }
+    m_pageCountLabel->setText(QStringLiteral(" / %1 ").arg(count));
+    m_statusLabel->setText(count > 0 ? QStringLiteral("第 %1 页，共 %2 页").arg(index + 1).arg(count)
+                                     : QStringLiteral("没有页面"));
+    if (m_outline->isVisible())
+        m_outline->setCurrentPage(index);
+}
+
+void PreviewWindow::zoomChanged()
+{
+    QString text;
+    switch (m_view->zoomMode()) {
+    case PageView::ZoomMode::PageWidth:
+        text = PageWidthText;
+        break;
+    case PageView::ZoomMode::WholePage:
+        text = WholePageText;
+        break;
+    case PageView::ZoomMode::Percent:
+        text = QStringLiteral("%1%").arg(qRound(m_view->zoom() * 100));
+        break;
+    }
+    m_zoomBox->setCurrentText(text);
+}
+
+void PreviewWindow::zoomEntered(const QString &text)
+{
+    if (text == PageWidthText) {
+        m_view->setZoomMode(PageView::ZoomMode::PageWidth);
+    } else if (text == WholePageText) {
+        m_view->setZoomMode(PageView::ZoomMode::WholePage);
+    } else {
+        QString digits = text.trimmed();
+        digits.remove(u'%');
+        bool ok = false;
+        const double percent = digits.toDouble(&ok);
+        if (ok && percent > 0)
+            m_view->setZoom(percent / 100.0);
+        else
+            zoomChanged(); // show the zoom in force again
+    }
+    m_view->setFocus();
+}
+
+void PreviewWindow::outlineToggled(bool on)
+{
+    if (on)
+        m_outline->setPages(m_prepared.pages);
+    m_outline->setVisible(on);
+    if (on)
+        m_outline->setCurrentPage(m_view->currentPage());
+}
+
+void PreviewWindow::setPrinterCatalog(std::unique_ptr<PrinterCatalog> catalog)
+{
+    m_printers = std::move(catalog);
+}
+
+void PreviewWindow::print()
+{
+    if (m_printers->printerNames().isEmpty()) {
+        QMessageBox::information(this, windowTitle(), QStringLiteral("在你的系统没有安装打印机"));
+        return;
+    }
+    if (m_prepared.pages.isEmpty())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(m_printers->resolve(m_report.printOptions().printerName));
+    printer.setCopyCount(qMax(1, m_report.printOptions().copies));
+    printer.setFromTo(1, int(m_prepared.pages.size()));
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("printDialog"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
+                      | QAbstractPrintDialog::PrintCollateCopies
+                      | QAbstractPrintDialog::PrintCurrentPage
+                      | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setMinMax(1, int(m_prepared.pages.size()));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    printTo(printer);
+}
+
+void PreviewWindow::printTo(QPrinter &printer)
+{
+    ReportPrinting::print(m_prepared, printer, m_view->currentPage());
+}
+
+void PreviewWindow::printClicked()
+{
+    print();
+}
+
+void PreviewWindow::openPreparedReport(const QString &path)
+{
+    setPages(PreparedReportFile::load(path).pages);
+}
+
+void PreviewWindow::savePreparedReport(const QString &path)
+{
+    PreparedReportFile::save(m_prepared, path);
+}
+
+void PreviewWindow::exportPdf(const QString &path)
+{
+    report::ReportExport::toPdf(m_prepared, path);
+}
+
+QStringList PreviewWindow::exportPng(const QString &path)
+{
+    return report::ReportExport::toPng(m_prepared, path);
+}
+
+void PreviewWindow::openClicked()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("打开报表"), m_exportFolder,
+        QStringLiteral("预览报表 (*.%1)").arg(QLatin1String(PreparedReportFile::Suffix)));
+    if (path.isEmpty())
+        return;
+    m_exportFolder = QFileInfo(path).absolutePath();
+    openPreparedReport(path);
+}
+
+QString PreviewWindow::exportFileName(const QString &filter, const QString &suffix)
+{
+    const QString start = QDir(m_exportFolder.isEmpty() ? QDir::homePath() : m_exportFolder)
+                              .filePath(QStringLiteral("票据.") + suffix);
+    QFileDialog dialog(this, QStringLiteral("保存为"), start, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    QString path = dialog.selectedFiles().constFirst();
+    if (QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) != 0)
+        path += u'.' + suffix;
+    m_exportFolder = QFileInfo(path).absolutePath();
+    return path;
+}
+
+void PreviewWindow::saveClicked()
+{
+    const QString suffix = QString::fromLatin1(PreparedReportFile::Suffix);
+    const QString path = exportFileName(QStringLiteral("预览报表 (*.%1)").arg(suffix), suffix);
+    if (!path.isEmpty())
+        savePreparedReport(path);
+}
+
+void PreviewWindow::exportPdfClicked()
+{
+    const QString path = exportFileName(QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"));
+    if (!path.isEmpty())
+        exportPdf(path);
+}
+
+void PreviewWindow::exportPngClicked()
+{
+    const QString path = exportFileName(QStringLiteral("PNG 图片 (*.png)"), QStringLiteral("png"));
+    if (!path.isEmpty())
+        exportPng(path);
+}
+
+void PreviewWindow::findClicked()
+{
+    m_findBar->activate();
+}
+
+void PreviewWindow::findAgain(bool forward)
+{
+    if (m_findBar->text().isEmpty()) {
+        m_view->clearHighlight();
+        m_findBar->setStatus(QString());
+        return;
+    }
+    const bool found = findNext(m_findBar->text(), forward, m_findBar->matchCase());
+    m_findBar->setStatus(found ? QStringLiteral("在第 %1 页").arg(m_findPage + 1)
+                               : QStringLiteral("未找到"));
+}
+
+bool PreviewWindow::findNext(const QString &text, bool forward, bool matchCase)
+{
+    const QList<report::PreparedPage> &pages = m_prepared.pages;
+    if (text.isEmpty() || pages.isEmpty())
+        return false;
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+
+    // Walk the text items in reading order from the last match, wrapping around once.
+    QList<QPair<int, int>> order;
+    for (int p = 0; p < pages.size(); ++p)
+        for (int i = 0; i < pages.at(p).items.size(); ++i)
+            if (pages.at(p).items.at(i).kind == report::PreparedItem::Kind::Text)
+                order.append({p, i});
+    if (order.isEmpty())
+        return false;
+    qsizetype start = -1;
+    if (m_findPage >= 0) {
+        // The last match, or where a match would be on the page the search starts from.
+        for (qsizetype k = 0; k < order.size(); ++k) {
+            if (order.at(k).first < m_findPage
+                || (order.at(k).first == m_findPage && order.at(k).second <= m_findItem))
+                start = k;
+        }
+    }
+    const qsizetype n = order.size();
+    for (qsizetype step = 1; step <= n; ++step) {
+        const qsizetype k = forward ? (start + step) % n : ((start - step) % n + n) % n;
+        const auto [page, item] = order.at(k);
+        if (pages.at(page).items.at(item).text.contains(text, cs)) {
+            m_findPage = page;
+            m_findItem = item;
+            m_view->setHighlight(page, pages.at(page).items.at(item).rect);
+            return true;
+        }
+    }
+    m_view->clearHighlight();
+    return false;
+}
+
+void PreviewWindow::pageSetup()
+{
+    if (m_report.isEmpty())
+        return;
+    PageSetupDialog dialog(m_report.page(0), this);
+    if (dialog.exec() == QDialog::Accepted)
+        applyPageSetup(dialog.page());
+}
+
+void PreviewWindow::applyPageSetup(const report::Page &firstPage)
+{
+    if (m_report.isEmpty())
+        return;
+    m_report.page(0) = firstPage;
+    prepare();
+}
+
+void PreviewWindow::loadSettings()
+{
+    PREVIEW_SETTINGS(settings);
+    settings.beginGroup(QStringLiteral("Preview"));
+    const QSize size = settings.value(QStringLiteral("size")).toSize();
+    if (size.isValid())
+        resize(size);
+    m_exportFolder = settings.value(QStringLiteral("exportFolder")).toString();
+    // The zoom starts at the program's setting; a fitting mode the operator chose comes back.
+    const QString mode = settings.value(QStringLiteral("zoomMode")).toString();
+    if (mode == zoomModeKey(PageView::ZoomMode::PageWidth))
+        QTimer::singleShot(0, this, [this] { m_view->setZoomMode(PageView::ZoomMode::PageWidth); });
+    else if (mode == zoomModeKey(PageView::ZoomMode::WholePage))
+        QTimer::singleShot(0, this, [this] { m_view->setZoomMode(PageView::ZoomMode::WholePage); });
+}
+
+void PreviewWindow::saveSettings() const
+{
+    PREVIEW_SETTINGS(settings);
+    settings.beginGroup(QStringLiteral("Preview"));
+    const bool maximised = isMaximized() || isFullScreen();
+    settings.setValue(QStringLiteral("size"), maximised ? normalGeometry().size() : size());
+    settings.setValue(QStringLiteral("zoomMode"), zoomModeKey(m_view->zoomMode()));
+    settings.setValue(QStringLiteral("exportFolder"), m_exportFolder);
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "report/preparedreport.h"
+#include "report/report.h"
+#include "report/reportsettings.h"
+
+#include <QDialog>
+#include <QList>
+
+#include <memory>
+
+class FindBar;
+class OutlinePanel;
+class PageView;
+class PrinterCatalog;
+class QAction;
+class QComboBox;
+class QLabel;
+class QPrinter;
+class QProgressBar;
+class QSpinBox;
+class QToolBar;
+namespace report { class Dataset; }
+
+// The print preview "预览": prepares a report over its datasets shortly after it opens and shows
+// the pages; the operator pages, zooms, finds text, saves or opens prepared reports, exports and
+// prints from its toolbar. Errors met while preparing are shown once in one box; the preview
+// stays open. Window size, zoom mode and the last export folder are kept per user.
+class PreviewWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // How long after the window opens preparation starts, so the window shows at once.
+    static constexpr int PrepareDelayMs = 50;
+
+    // The report is copied (page setup changes the copy only); the datasets are not owned and
+    // must outlive the window.
+    PreviewWindow(const report::Report &report, const QList<report::Dataset *> &datasets,
+                  const report::ReportSettings &settings = {}, QWidget *parent = nullptr);
+    PreviewWindow(const report::Report &report, report::Dataset *dataset,
+                  const report::ReportSettings &settings = {}, QWidget *parent = nullptr);
+    ~PreviewWindow() override;
+
+    // Shows the preview of report over dataset, modal for parent, maximised and zoomed as the
+    // settings say, and returns when the operator closes it. The designer's preview and the
+    // print command both come through here.
+    static void showPreview(const report::Report &report, report::Dataset *dataset,
+                            QWidget *parent, const report::ReportSettings &settings = {});
+
+    const report::Report &report() const { return m_report; }
+    const report::PreparedReport &preparedReport() const { return m_prepared; }
+    // Shows pages prepared elsewhere (or opened from a file) in place of the current ones.
+    void setPages(const QList<report::PreparedPage> &pages);
+    // How many times preparation has finished (tests wait for it).
+    int preparedCount() const { return m_preparedCount; }
+
+    // Where printers are looked up; the system's by default. Tests stand in their own.
+    void setPrinterCatalog(std::unique_ptr<PrinterCatalog> catalog);
+    PrinterCatalog &printerCatalog() const { return *m_printers; }
+
+    PageView *pageView() const { return m_view; }
+    FindBar *findBar() const { return m_findBar; }
+    OutlinePanel *outlinePanel() const { return m_outline; }
+    QToolBar *toolBar() const { return m_toolBar; }
+
+    // The commands behind the toolbar. Those with a path do their work without asking; those
+    // without ask through a dialog first. Failures throw Error.
+    void prepare();
+    void print();
+    void printTo(QPrinter &printer); // no dialog: the printer as set up by the caller
+    void openPreparedReport(const QString &path);
+    void savePreparedReport(const QString &path);
+    void exportPdf(const QString &path);
+    QStringList exportPng(const QString &path);
+    bool findNext(const QString &text, bool forward = true, bool matchCase = false);
+    void pageSetup();
+    void applyPageSetup(const report::Page &firstPage); // then prepares again
+
+Q_SIGNALS:
+    void prepared();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    void buildToolBar();
+    void openClicked();
+    void saveClicked();
+    void exportPdfClicked();
+    void exportPngClicked();
+    void printClicked();
+    void findClicked();
+    void findAgain(bool forward);
+    void outlineToggled(bool on);
+    void zoomEntered(const QString &text);
+    void zoomChanged();
+    void pageChanged(int index);
+    void updateActions();
+    void setBusy(bool busy);
+    void showErrors(const QStringList &errors);
+    QString exportFileName(const QString &filter, const QString &suffix);
+    void loadSettings();
+    void saveSettings() const;
+
+    report::Report m_report;
+    QList<report::Dataset *> m_datasets;
+    report::ReportSettings m_settings;
+    report::PreparedReport m_prepared;
+    std::unique_ptr<PrinterCatalog> m_printers;
+    QString m_exportFolder;
+    int m_preparedCount = 0;
+    bool m_preparing = false;
+    bool m_shownOnce = false;
+    // Where the last find stopped: page and item index.
+    int m_findPage = -1;
+    int m_findItem = -1;
+
+    QToolBar *m_toolBar;
+    FindBar *m_findBar;
+    OutlinePanel *m_outline;
+    PageView *m_view;
+    QComboBox *m_zoomBox = nullptr;
+    QSpinBox *m_pageBox = nullptr;
+    QLabel *m_pageCountLabel = nullptr;
+    QLabel *m_statusLabel;
+    QProgressBar *m_progress;
+    QList<QAction *> m_pageActions; // need prepared pages
+    QList<QAction *> m_navigationActions;
+    QAction *m_outlineAction = nullptr;
+    QAction *m_pageSetupAction = nullptr;
+};

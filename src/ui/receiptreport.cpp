@@ -1,0 +1,33 @@
+#include "ui/receiptreport.h"
+
+#include "report/templatefile.h"
+#include "store/receiptstore.h"
+#include "ui/preview/previewwindow.h"
+#include "ui/tform1.h"
+
+ReceiptReport::ReceiptReport(QString templatePath, report::Dataset &dataset, QObject *parent)
+    : QObject(parent)
+    , m_templatePath(std::move(templatePath))
+    , m_dataset(dataset)
+{
+    setObjectName(QStringLiteral("frxReport1"));
+}
+
+ReceiptReport *ReceiptReport::attach(TForm1 &form)
+{
+    auto *receiptReport = new ReceiptReport(form.templatePath(), form.store().dataset(), &form);
+    form.setShowReport([receiptReport, &form] { receiptReport->print(&form); });
+    return receiptReport;
+}
+
+void ReceiptReport::loadTemplate()
+{
+    report::loadTemplate(m_report, m_templatePath);
+}
+
+void ReceiptReport::print(QWidget *parent)
+{
+    loadTemplate();
+    // Every preview prepares its own pages: nothing of an earlier receipt is shown again.
+    PreviewWindow::showPreview(m_report, &m_dataset, parent, m_settings);
+}
