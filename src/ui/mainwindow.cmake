@@ -3,6 +3,7 @@ target_sources(piaoju_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tform1.h ${CMAKE_CURRENT_LIST_DIR}/tform1.cpp
     ${CMAKE_CURRENT_LIST_DIR}/resizer.h ${CMAKE_CURRENT_LIST_DIR}/resizer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/icons.h ${CMAKE_CURRENT_LIST_DIR}/icons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/datepicker.h ${CMAKE_CURRENT_LIST_DIR}/datepicker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/datepickerstyle.h ${CMAKE_CURRENT_LIST_DIR}/datepickerstyle.cpp
 )
 target_link_libraries(piaoju_ui PUBLIC piaoju_store Qt6::Svg)

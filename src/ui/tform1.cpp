@@ -1,6 +1,6 @@
 #include "tform1.h"
 
-#include "datepickerstyle.h"
+#include "datepicker.h"
 #include "errorbox.h"
 #include "icons.h"
 #include "itemgridview.h"
@@ -17,7 +17,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QToolBar>
@@ -157,13 +156,8 @@ void TForm1::buildGroupBox()
     };
 
     label(Label6, "Label6", QStringLiteral("开票日期："), {4, 16, 97, 25}, 16);
-    DateTimePicker1 = new QDateEdit(GroupBox1);
+    DateTimePicker1 = new DatePicker(GroupBox1);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    auto *pickerStyle = new DatePickerStyle;
-    pickerStyle->setParent(DateTimePicker1);
-    DateTimePicker1->setStyle(pickerStyle);
-    DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     DateTimePicker1->setDate(QDate::currentDate());
     DateTimePicker1->setGeometry(96, 16, 81, 25);
 

@@ -1,0 +1,210 @@
+// The proportional resizer on the main window: bounds and fonts follow the client size, always
+// from the recorded layout.
+
+#include "ui/application.h"
+#include "ui/resizer.h"
+#include "ui/tform1.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The controls with their design bounds (inside GroupBox1 except the toolbar and group box).
+const QList<std::pair<const char *, QRect>> &designBounds()
+{
+    static const QList<std::pair<const char *, QRect>> bounds = {
+        {"sToolBar1", {0, 0, 669, 55}},         {"GroupBox1", {0, 55, 669, 492}},
+        {"Label6", {4, 16, 97, 25}},            {"DateTimePicker1", {96, 16, 81, 25}},
+        {"Label2", {184, 16, 97, 25}},          {"ComboBox1", {272, 18, 121, 21}},
+        {"Label3", {400, 16, 97, 25}},          {"Edit1", {488, 16, 177, 21}},
+        {"Label4", {8, 64, 68, 25}},            {"Edit2", {80, 62, 577, 21}},
+        {"Label5", {40, 95, 54, 22}},           {"Edit3", {80, 96, 577, 21}},
+        {"AdvStringGrid1", {5, 119, 658, 269}}, {"Label8", {16, 391, 257, 25}},
+        {"Edit7", {248, 392, 409, 21}},         {"Label9", {24, 427, 57, 25}},
+        {"Edit6", {72, 431, 585, 21}},          {"Label1", {4, 463, 97, 25}},
+        {"Edit4", {72, 463, 101, 21}},          {"Label7", {212, 462, 97, 25}},
+        {"Edit5", {281, 460, 113, 21}},
+    };
+    return bounds;
+}
+
+const char *const labels16[] = {"Label1", "Label2", "Label3", "Label6", "Label7", "Label8",
+                                "Label9"};
+const char *const labels13[] = {"Label4", "Label5"};
+
+} // namespace
+
+class TestResizer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void designLayout();
+    void scaledBounds_data();
+    void scaledBounds();
+    void fonts_data();
+    void fonts();
+    void backToDesignSize();
+
+private:
+    QWidget *control(const char *name) const;
+    void resizeClient(int width, int height);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TForm1> m_form;
+};
+
+QWidget *TestResizer::control(const char *name) const
+{
+    auto *widget = m_form->findChild<QWidget *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no control %s", name);
+    return widget;
+}
+
+void TestResizer::resizeClient(int width, int height)
+{
+    m_form->resize(width, height);
+    QTRY_COMPARE(m_form->size(), QSize(width, height));
+}
+
+void TestResizer::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_form = std::make_unique<TForm1>(m_dir->path() + u'/');
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    // The rule divides by the screen's resolution; the headless screen has the design's.
+    QCOMPARE(m_form->logicalDpiX(), 96);
+    QCOMPARE(m_form->size(), QSize(669, 547));
+}
+
+void TestResizer::cleanup()
+{
+    m_form.reset();
+    m_dir.reset();
+}
+
+void TestResizer::designLayout()
+{
+    QVERIFY(m_form->findChild<Resizer *>(u"Resizer1"_s));
+    for (const auto &[name, bounds] : designBounds())
+        QCOMPARE(control(name)->geometry(), bounds);
+}
+
+void TestResizer::scaledBounds_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("expected");
+    for (const auto &[name, r] : designBounds()) {
+        QTest::addRow("double both, %s", name)
+            << QSize(1338, 1094) << QString::fromLatin1(name)
+            << QRect(r.x() * 2, r.y() * 2, r.width() * 2, r.height() * 2);
+        QTest::addRow("double width, %s", name) << QSize(1338, 547) << QString::fromLatin1(name)
+                                                << QRect(r.x() * 2, r.y(), r.width() * 2, r.height());
+    }
+    // Width 892 is 4/3 of the design: 4 x 4/3 = 5.33 -> 5, 97 x 4/3 = 129.33 -> 129,
+    // 488 x 4/3 = 650.67 -> 651, 177 x 4/3 = 236; heights at 3/2 (547 -> 820.5 -> 820 client):
+    // fy = 820/547, so 16 -> 23.98 -> 24, 25 -> 37.48 -> 37, 21 -> 31.48 -> 31.
+    QTest::addRow("4/3 width, Label6") << QSize(892, 820) << u"Label6"_s << QRect(5, 24, 129, 37);
+    QTest::addRow("4/3 width, Edit1") << QSize(892, 820) << u"Edit1"_s << QRect(651, 24, 236, 31);
+    // Width 334: 5 x 334/669 = 2.496 -> 2, 658 x 334/669 = 328.51 -> 329; heights stay.
+    QTest::addRow("half width, grid") << QSize(334, 547) << u"AdvStringGrid1"_s
+                                      << QRect(2, 119, 329, 269);
+    // Tiny windows keep every control at least one pixel wide and high.
+    QTest::addRow("tiny, Label5") << QSize(10, 10) << u"Label5"_s << QRect(1, 2, 1, 1);
+}
+
+void TestResizer::scaledBounds()
+{
+    QFETCH(QSize, client);
+    QFETCH(QString, name);
+    QFETCH(QRect, expected);
+    resizeClient(client.width(), client.height());
+    QCOMPARE(control(name.toLatin1().constData())->geometry(), expected);
+}
+
+void TestResizer::fonts_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<int>("windowPoints");
+    QTest::addColumn<int>("label16Points"); // labels of 16 pixels: 12 points at 96 dpi
+    QTest::addColumn<int>("label13Points"); // labels of 13 pixels: 10 points at 96 dpi
+    QTest::newRow("double both") << QSize(1338, 1094) << 16 << 24 << 20;
+    // Only one direction grows: the smaller factor (1) wins, nothing changes.
+    QTest::newRow("double width") << QSize(1338, 547) << 8 << 12 << 10;
+    QTest::newRow("double height") << QSize(669, 1094) << 8 << 12 << 10;
+    // ff = 4/3: window 10.67 rounds to 11; labels 16 and 13.33 truncate to 16 and 13.
+    QTest::newRow("four thirds") << QSize(892, 740) << 11 << 16 << 13;
+    // ff = 1137/669 = 1.6996: window 13.6 -> 14; labels 20.39 -> 20 and 16.996 -> 16 (the
+    // labels truncate where the window font rounds).
+    QTest::newRow("1.7") << QSize(1137, 930) << 14 << 20 << 16;
+}
+
+void TestResizer::fonts()
+{
+    QFETCH(QSize, client);
+    QFETCH(int, windowPoints);
+    QFETCH(int, label16Points);
+    QFETCH(int, label13Points);
+    const QFont label16 = control("Label6")->font();
+    const QFont label13 = control("Label4")->font();
+    resizeClient(client.width(), client.height());
+
+    auto points = [](const QFont &font) {
+        return font.pointSize() > 0 ? font.pointSize() : qRound(font.pixelSize() * 72.0 / 96);
+    };
+    QCOMPARE(points(m_form->font()), windowPoints);
+    // Edits and the date picker use the window font.
+    QCOMPARE(points(control("Edit1")->font()), windowPoints);
+    QCOMPARE(points(control("DateTimePicker1")->font()), windowPoints);
+    for (const char *name : labels16) {
+        QCOMPARE(points(control(name)->font()), label16Points);
+        if (label16Points == 12)
+            QCOMPARE(control(name)->font(), label16);
+    }
+    for (const char *name : labels13) {
+        QCOMPARE(points(control(name)->font()), label13Points);
+        if (label13Points == 10)
+            QCOMPARE(control(name)->font(), label13);
+    }
+}
+
+void TestResizer::backToDesignSize()
+{
+    QHash<QString, QFont> fonts;
+    for (const auto &[name, bounds] : designBounds())
+        fonts.insert(QString::fromLatin1(name), control(name)->font());
+    const QFont windowFont = m_form->font();
+
+    // Odd sizes on the way must leave no trace: each pass starts from the recorded layout.
+    for (const QSize size : {QSize(1338, 1094), QSize(701, 603), QSize(1000, 555), QSize(333, 277),
+                             QSize(669, 547)})
+        resizeClient(size.width(), size.height());
+
+    for (const auto &[name, bounds] : designBounds()) {
+        QCOMPARE(control(name)->geometry(), bounds);
+        QCOMPARE(control(name)->font(), fonts.value(QString::fromLatin1(name)));
+    }
+    QCOMPARE(m_form->font(), windowFont);
+    QCOMPARE(m_form->font().pointSize(), 8);
+    QCOMPARE(control("Label8")->font().pixelSize(), 16);
+    QCOMPARE(control("Label5")->font().pixelSize(), 13);
+}
+
+int main(int argc, char *argv[])
+{
+    Application app(argc, argv);
+    TestResizer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_resizer.moc"
