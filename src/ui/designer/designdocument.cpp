@@ -1,0 +1,250 @@
+#include "designdocument.h"
+
+#include "bandcommands.h"
+#include "objectcommands.h"
+#include "pagesetupcommand.h"
+
+#include "core/error.h"
+#include "report/templatefile.h"
+
+#include <QCoreApplication>
+
+namespace designer {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("designer", text);
+}
+
+} // namespace
+
+PageSetup PageSetup::of(const report::Page &page)
+{
+    return {page.paperSize, page.orientation, page.margins};
+}
+
+void PageSetup::applyTo(report::Page &page) const
+{
+    page.paperSize = paperSize;
+    page.orientation = orientation;
+    page.margins = margins;
+}
+
+DesignDocument::DesignDocument(const report::Report &report, QObject *parent)
+    : QObject(parent)
+    , m_report(report)
+{
+}
+
+void DesignDocument::save(const QString &path)
+{
+    report::saveTemplate(m_report, path);
+    m_undoStack.setClean();
+    Q_EMIT fileNameChanged(m_report.fileName());
+}
+
+void DesignDocument::changeProperty(
+    const QList<int> &objectIds, report::ObjectProperty property,
+    const std::function<QVariant(const report::ReportObject &)> &newValue, const QString &text)
+{
+    auto *macro = new QUndoCommand(text);
+    for (int id : objectIds) {
+        const report::ReportObject *object = m_report.object(id);
+        if (!object)
+            continue;
+        const QVariant value = newValue(*object);
+        if (value != object->property(property))
+            new ChangeObjectProperty(this, id, property, value, macro);
+    }
+    if (macro->childCount() == 0) {
+        delete macro;
+        return;
+    }
+    m_undoStack.push(macro);
+}
+
+void DesignDocument::changeProperty(const QList<int> &objectIds, report::ObjectProperty property,
+                                    const QVariant &value)
+{
+    changeProperty(objectIds, property, [&](const report::ReportObject &) { return value; },
+                   tr("修改属性"));
+}
+
+void DesignDocument::changeGeometries(const QHash<int, QRectF> &geometries, int dragId,
+                                      const QString &text)
+{
+    QHash<int, QRectF> known;
+    for (auto it = geometries.begin(); it != geometries.end(); ++it) {
+        const report::ReportObject *object = m_report.object(it.key());
+        if (object && object->geometry != it.value())
+            known.insert(it.key(), it.value());
+    }
+    if (known.isEmpty())
+        return;
+    m_undoStack.push(new MoveResizeObjects(this, known, dragId, text));
+}
+
+int DesignDocument::addObject(int bandId, const report::ReportObject &object)
+{
+    const QList<int> ids = addObjects(bandId, {object}, tr("插入对象"));
+    return ids.value(0, -1);
+}
+
+QList<int> DesignDocument::addObjects(int bandId, const QList<report::ReportObject> &objects,
+                                      const QString &text)
+{
+    if (!m_report.band(bandId) || objects.isEmpty())
+        return {};
+    auto *macro = new QUndoCommand(text);
+    QList<int> ids;
+    QSet<QString> taken = objectNames();
+    for (report::ReportObject object : objects) {
+        object.id = m_report.allocateId();
+        if (object.name.isEmpty() || taken.contains(object.name))
+            object.name = uniqueName(object.type, taken);
+        taken.insert(object.name);
+        ids.append(object.id);
+        new AddObject(this, bandId, object, macro);
+    }
+    m_undoStack.push(macro);
+    return ids;
+}
+
+void DesignDocument::removeObjects(const QList<int> &objectIds, const QString &text)
+{
+    auto *macro = new QUndoCommand(text);
+    for (int id : objectIds) {
+        if (m_report.object(id))
+            new RemoveObject(this, id, macro);
+    }
+    if (macro->childCount() == 0) {
+        delete macro;
+        return;
+    }
+    m_undoStack.push(macro);
+}
+
+QSet<QString> DesignDocument::objectNames() const
+{
+    QSet<QString> names;
+    for (const report::Page &page : m_report.pages()) {
+        for (const report::Band &band : page.bands) {
+            names.insert(band.name);
+            for (const report::ReportObject &object : band.objects)
+                names.insert(object.name);
+        }
+    }
+    return names;
+}
+
+QString DesignDocument::uniqueName(report::ObjectType type, const QSet<QString> &taken)
+{
+    QString prefix;
+    switch (type) {
+    case report::ObjectType::Text: prefix = QStringLiteral("Memo"); break;
+    case report::ObjectType::Line: prefix = QStringLiteral("Line"); break;
+    case report::ObjectType::Rectangle: prefix = QStringLiteral("Shape"); break;
+    case report::ObjectType::Picture: prefix = QStringLiteral("Picture"); break;
+    }
+    for (int n = 1;; ++n) {
+        const QString name = prefix + QString::number(n);
+        if (!taken.contains(name))
+            return name;
+    }
+}
+
+int DesignDocument::addBand(int pageIndex, const report::Band &band)
+{
+    if (pageIndex < 0 || pageIndex >= m_report.pageCount())
+        return -1;
+    report::Band copy = band;
+    copy.id = m_report.allocateId();
+    for (report::ReportObject &object : copy.objects)
+        object.id = m_report.allocateId();
+    m_undoStack.push(new AddBand(this, pageIndex, copy));
+    return copy.id;
+}
+
+void DesignDocument::removeBand(int bandId)
+{
+    if (m_report.band(bandId))
+        m_undoStack.push(new RemoveBand(this, bandId));
+}
+
+void DesignDocument::resizeBand(int bandId, double height, int dragId)
+{
+    const report::Band *band = m_report.band(bandId);
+    if (!band || band->height == std::max(0.0, height))
+        return;
+    m_undoStack.push(new ResizeBand(this, bandId, std::max(0.0, height), dragId));
+}
+
+void DesignDocument::setPageSetup(int pageIndex, const PageSetup &setup)
+{
+    if (pageIndex < 0 || pageIndex >= m_report.pageCount()
+        || PageSetup::of(m_report.page(pageIndex)) == setup)
+        return;
+    m_undoStack.push(new PageSetupCommand(this, pageIndex, setup));
+}
+
+void DesignDocument::applyObjectProperty(int objectId, report::ObjectProperty property,
+                                         const QVariant &value)
+{
+    report::ReportObject *object = m_report.object(objectId);
+    if (!object)
+        return;
+    object->setProperty(property, value);
+    Q_EMIT objectChanged(objectId);
+}
+
+void DesignDocument::applyInsertObject(int bandId, int index, const report::ReportObject &object)
+{
+    const int id = m_report.insertObject(bandId, index, object);
+    Q_EMIT objectAdded(id);
+}
+
+report::ReportObject DesignDocument::applyTakeObject(int objectId, int *bandId, int *index)
+{
+    *bandId = m_report.bandOfObject(objectId);
+    const report::Band *band = m_report.band(*bandId);
+    *index = band ? band->indexOfObject(objectId) : -1;
+    report::ReportObject object = m_report.takeObject(objectId);
+    Q_EMIT objectRemoved(objectId);
+    return object;
+}
+
+void DesignDocument::applyInsertBand(int pageIndex, int index, const report::Band &band)
+{
+    const int id = m_report.insertBand(pageIndex, index, band);
+    Q_EMIT bandAdded(id);
+    Q_EMIT pageChanged(pageIndex);
+}
+
+report::Band DesignDocument::applyTakeBand(int bandId, int *pageIndex, int *index)
+{
+    *pageIndex = m_report.pageOfBand(bandId);
+    *index = *pageIndex >= 0 ? m_report.page(*pageIndex).indexOfBand(bandId) : -1;
+    report::Band band = m_report.takeBand(bandId);
+    Q_EMIT bandRemoved(bandId);
+    Q_EMIT pageChanged(*pageIndex);
+    return band;
+}
+
+void DesignDocument::applyBandHeight(int bandId, double height)
+{
+    report::Band *band = m_report.band(bandId);
+    if (!band)
+        return;
+    band->height = height;
+    Q_EMIT bandChanged(bandId);
+}
+
+void DesignDocument::applyPageSetup(int pageIndex, const PageSetup &setup)
+{
+    setup.applyTo(m_report.page(pageIndex));
+    Q_EMIT pageChanged(pageIndex);
+}
+
+} // namespace designer

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "report/page.h"
+#include "report/report.h"
+
+#include <QObject>
+#include <QSet>
+#include <QUndoStack>
+#include <QVariant>
+
+#include <functional>
+
+namespace designer {
+
+// The page settings a page setup changes together: paper, orientation, margins.
+struct PageSetup
+{
+    QSizeF paperSize;
+    report::Page::Orientation orientation = report::Page::Orientation::Portrait;
+    QMarginsF margins;
+
+    static PageSetup of(const report::Page &page);
+    void applyTo(report::Page &page) const;
+    friend bool operator==(const PageSetup &, const PageSetup &) = default;
+};
+
+// The template being designed: owns the Report and its undo stack. Edits arrive as undo commands
+// (see the *commands.h files), which change the report only through the apply* functions below;
+// those emit the typed change signals the scene, the docks and the window listen to.
+class DesignDocument : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Takes a copy of report (file name included) as the starting, clean state.
+    explicit DesignDocument(const report::Report &report, QObject *parent = nullptr);
+
+    const report::Report &report() const { return m_report; }
+    QUndoStack *undoStack() { return &m_undoStack; }
+    bool isModified() const { return !m_undoStack.isClean(); }
+    QString fileName() const { return m_report.fileName(); }
+
+    // Writes the template atomically to path, remembers it as the file name and marks the state
+    // clean. Throws Error when the file cannot be written.
+    void save(const QString &path);
+
+    // Edits, each one undo step (pushed onto the stack). Objects are named by id.
+    void changeProperty(const QList<int> &objectIds, report::ObjectProperty property,
+                        const std::function<QVariant(const report::ReportObject &)> &newValue,
+                        const QString &text);
+    void changeProperty(const QList<int> &objectIds, report::ObjectProperty property,
+                        const QVariant &value);
+    // Geometries of several objects at once; with a non-zero dragId consecutive calls with the
+    // same id merge into one undo step (a mouse drag).
+    void changeGeometries(const QHash<int, QRectF> &geometries, int dragId, const QString &text);
+    int addObject(int bandId, const report::ReportObject &object); // returns the new id
+    QList<int> addObjects(int bandId, const QList<report::ReportObject> &objects,
+                          const QString &text);
+    void removeObjects(const QList<int> &objectIds, const QString &text);
+    int addBand(int pageIndex, const report::Band &band); // appended; returns the new id
+    void removeBand(int bandId);
+    void resizeBand(int bandId, double height, int dragId);
+    void setPageSetup(int pageIndex, const PageSetup &setup);
+
+    // Names in use by bands and objects, and a free name for a new object of a type
+    // (Memo1, Line2 ...).
+    QSet<QString> objectNames() const;
+    static QString uniqueName(report::ObjectType type, const QSet<QString> &taken);
+
+    // A fresh id for merging the steps of one mouse drag.
+    int newDragId() { return ++m_lastDragId; }
+
+    // Used by the undo commands only: change the report and tell the listeners.
+    void applyObjectProperty(int objectId, report::ObjectProperty property, const QVariant &value);
+    void applyInsertObject(int bandId, int index, const report::ReportObject &object);
+    report::ReportObject applyTakeObject(int objectId, int *bandId, int *index);
+    void applyInsertBand(int pageIndex, int index, const report::Band &band);
+    report::Band applyTakeBand(int bandId, int *pageIndex, int *index);
+    void applyBandHeight(int bandId, double height);
+    void applyPageSetup(int pageIndex, const PageSetup &setup);
+
+Q_SIGNALS:
+    void objectChanged(int objectId);
+    void objectAdded(int objectId);
+    void objectRemoved(int objectId);
+    void bandChanged(int bandId);
+    void bandAdded(int bandId);
+    void bandRemoved(int bandId);
+    void pageChanged(int pageIndex);
+    void fileNameChanged(const QString &fileName);
+
+private:
+    report::Report m_report;
+    QUndoStack m_undoStack;
+    int m_lastDragId = 0;
+};
+
+} // namespace designer

@@ -1,0 +1,601 @@
+#include "designerwindow.h"
+
+#include "banddescription.h"
+#include "designdocument.h"
+#include "designlayout.h"
+#include "designscene.h"
+#include "designview.h"
+#include "fieldtree.h"
+#include "fieldvalues.h"
+#include "objectclipboard.h"
+#include "pagesetupdialog.h"
+#include "propertypanel.h"
+
+#include "core/error.h"
+#include "report/dataset.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUndoStack>
+
+namespace designer {
+
+namespace {
+
+constexpr double PasteOffset = 2.0; // mm a pasted copy moves off an object in the same place
+const QPointF DefaultPlace(2.0, 1.0);
+
+QString defaultAskFileName(QWidget *parent, const QString &suggested)
+{
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("保存报表格式"), suggested,
+                                        QStringLiteral("报表格式(*.fr3)"));
+}
+
+QSettings designerSettings()
+{
+    return QSettings(QStringLiteral("piaoju"), QStringLiteral("designer"));
+}
+
+} // namespace
+
+DesignerWindow::DesignerWindow(const report::Report &report, const QString &defaultPath,
+                               const QString &datasetName, const QStringList &fields,
+                               QWidget *parent)
+    : QMainWindow(parent)
+    , m_document(new DesignDocument(report, this))
+    , m_scene(new DesignScene(m_document, this))
+    , m_defaultPath(defaultPath)
+    , m_datasetName(datasetName)
+    , m_askFileName(defaultAskFileName)
+{
+    setObjectName(QStringLiteral("DesignerWindow"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_view = new DesignView(m_scene, this);
+    setCentralWidget(m_view);
+    m_fields = new FieldTree(datasetName, fields, this);
+    m_properties = new PropertyPanel(m_document, m_scene, this);
+
+    createActions();
+    createMenusAndToolBars();
+    createDocks();
+
+    m_zoomLabel = new QLabel(this);
+    statusBar()->addPermanentWidget(m_zoomLabel);
+    statusBar()->showMessage(
+        QStringLiteral("方向键移动 0.1 mm（加 Shift 为 1 mm），Ctrl+方向键改变大小；"
+                       "拖动区域下边线改变区域高度"));
+    connect(m_view, &DesignView::zoomChanged, this, [this](double zoom) {
+        m_zoomLabel->setText(QStringLiteral("缩放 %1%").arg(qRound(zoom * 100)));
+    });
+    connect(m_scene, &QGraphicsScene::selectionChanged, this, &DesignerWindow::updateActions);
+    connect(m_document, &DesignDocument::pageChanged, this, &DesignerWindow::updateActions);
+    connect(m_document->undoStack(), &QUndoStack::cleanChanged, this,
+            &DesignerWindow::updateTitle);
+    connect(m_document, &DesignDocument::fileNameChanged, this, &DesignerWindow::updateTitle);
+    connect(m_fields, &FieldTree::fieldActivated, this, &DesignerWindow::insertField);
+
+    resize(1200, 850);
+    loadSettings();
+    updateActions();
+    updateTitle();
+    m_view->setFocus();
+}
+
+DesignerWindow::~DesignerWindow() = default;
+
+QAction *DesignerWindow::action(const QString &name) const
+{
+    return m_actions.value(name);
+}
+
+void DesignerWindow::createActions()
+{
+    const auto add = [this](const QString &name, const QString &text, const QKeySequence &key,
+                            auto slot, QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(name);
+        if (!key.isEmpty())
+            action->setShortcut(key);
+        if (icon != QStyle::SP_CustomBase)
+            action->setIcon(style()->standardIcon(icon));
+        connect(action, &QAction::triggered, this, slot);
+        m_actions.insert(name, action);
+        return action;
+    };
+    add(QStringLiteral("save"), QStringLiteral("保存"), QKeySequence::Save, [this] { save(); },
+        QStyle::SP_DialogSaveButton);
+    add(QStringLiteral("saveAs"), QStringLiteral("另存为..."), QKeySequence::SaveAs,
+        [this] { saveAs(); });
+    add(QStringLiteral("preview"), QStringLiteral("预览"), QKeySequence(Qt::CTRL | Qt::Key_P),
+        [this] { preview(); }, QStyle::SP_FileDialogContentsView);
+    add(QStringLiteral("close"), QStringLiteral("关闭"), QKeySequence::Close, [this] { close(); });
+
+    QAction *undo = m_document->undoStack()->createUndoAction(this, QStringLiteral("撤销"));
+    undo->setObjectName(QStringLiteral("undo"));
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    m_actions.insert(undo->objectName(), undo);
+    QAction *redo = m_document->undoStack()->createRedoAction(this, QStringLiteral("重做"));
+    redo->setObjectName(QStringLiteral("redo"));
+    redo->setShortcut(QKeySequence::Redo);
+    redo->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    m_actions.insert(redo->objectName(), redo);
+
+    add(QStringLiteral("cut"), QStringLiteral("剪切"), QKeySequence::Cut, [this] { cut(); });
+    add(QStringLiteral("copy"), QStringLiteral("复制"), QKeySequence::Copy, [this] { copy(); });
+    add(QStringLiteral("paste"), QStringLiteral("粘贴"), QKeySequence::Paste, [this] { paste(); });
+    add(QStringLiteral("duplicate"), QStringLiteral("再制"), QKeySequence(Qt::CTRL | Qt::Key_D),
+        [this] { duplicate(); });
+    add(QStringLiteral("delete"), QStringLiteral("删除"), QKeySequence::Delete,
+        [this] { deleteSelection(); }, QStyle::SP_TrashIcon);
+    add(QStringLiteral("selectAll"), QStringLiteral("全选"), QKeySequence::SelectAll, [this] {
+        QList<int> ids;
+        if (const report::Page *page = m_scene->page()) {
+            for (const report::Band &band : page->bands) {
+                for (const report::ReportObject &object : band.objects)
+                    ids.append(object.id);
+            }
+        }
+        m_scene->selectObjects(ids);
+    });
+
+    add(QStringLiteral("insertText"), QStringLiteral("文本"), QKeySequence(),
+        [this] { insertText(); });
+    add(QStringLiteral("insertLine"), QStringLiteral("线条"), QKeySequence(),
+        [this] { insertLine(); });
+    add(QStringLiteral("insertRectangle"), QStringLiteral("矩形"), QKeySequence(),
+        [this] { insertRectangle(); });
+    add(QStringLiteral("insertPicture"), QStringLiteral("图片..."), QKeySequence(),
+        [this] { insertPicture(); });
+    add(QStringLiteral("removeBand"), QStringLiteral("删除区域"), QKeySequence(),
+        [this] { removeBand(); });
+    add(QStringLiteral("pageSetup"), QStringLiteral("页面设置..."), QKeySequence(),
+        [this] { pageSetup(); });
+
+    using Align = DesignScene::Align;
+    const auto align = [this](Align how) { return [this, how] { m_scene->alignSelection(how); }; };
+    add(QStringLiteral("alignLeft"), QStringLiteral("左对齐"), QKeySequence(), align(Align::Left));
+    add(QStringLiteral("alignRight"), QStringLiteral("右对齐"), QKeySequence(),
+        align(Align::Right));
+    add(QStringLiteral("alignTop"), QStringLiteral("顶端对齐"), QKeySequence(), align(Align::Top));
+    add(QStringLiteral("alignBottom"), QStringLiteral("底端对齐"), QKeySequence(),
+        align(Align::Bottom));
+    add(QStringLiteral("alignHCentre"), QStringLiteral("水平居中"), QKeySequence(),
+        align(Align::HorizontalCentre));
+    add(QStringLiteral("alignVCentre"), QStringLiteral("垂直居中"), QKeySequence(),
+        align(Align::VerticalCentre));
+    add(QStringLiteral("sameWidth"), QStringLiteral("相同宽度"), QKeySequence(),
+        [this] { m_scene->sameSizeSelection(true, false); });
+    add(QStringLiteral("sameHeight"), QStringLiteral("相同高度"), QKeySequence(),
+        [this] { m_scene->sameSizeSelection(false, true); });
+
+    add(QStringLiteral("zoomIn"), QStringLiteral("放大"), QKeySequence::ZoomIn,
+        [this] { m_view->zoomIn(); });
+    add(QStringLiteral("zoomOut"), QStringLiteral("缩小"), QKeySequence::ZoomOut,
+        [this] { m_view->zoomOut(); });
+    add(QStringLiteral("zoomFit"), QStringLiteral("整页"), QKeySequence(),
+        [this] { m_view->zoomToFitPage(); });
+    add(QStringLiteral("zoom100"), QStringLiteral("100%"), QKeySequence(Qt::CTRL | Qt::Key_0),
+        [this] { m_view->actualSize(); });
+    QAction *grid = add(QStringLiteral("grid"), QStringLiteral("网格"), QKeySequence(),
+                        [this](bool on) { m_scene->setGridVisible(on); });
+    grid->setCheckable(true);
+    grid->setChecked(m_scene->gridVisible());
+    QAction *snap = add(QStringLiteral("snap"), QStringLiteral("对齐网格"), QKeySequence(),
+                        [this](bool on) { m_scene->setSnapEnabled(on); });
+    snap->setCheckable(true);
+    snap->setChecked(m_scene->snapEnabled());
+    QAction *data = add(QStringLiteral("showData"), QStringLiteral("显示数据"), QKeySequence(),
+                        [this](bool on) { setShowData(on); });
+    data->setCheckable(true);
+    data->setToolTip(QStringLiteral("用已保存的票据数据代替字段表达式显示"));
+}
+
+void DesignerWindow::createMenusAndToolBars()
+{
+    const auto a = [this](const char *name) { return action(QString::fromLatin1(name)); };
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    file->addActions({a("save"), a("saveAs")});
+    file->addSeparator();
+    file->addActions({a("preview"), a("pageSetup")});
+    file->addSeparator();
+    file->addAction(a("close"));
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+    edit->addActions({a("undo"), a("redo")});
+    edit->addSeparator();
+    edit->addActions({a("cut"), a("copy"), a("paste"), a("duplicate"), a("delete")});
+    edit->addSeparator();
+    edit->addAction(a("selectAll"));
+
+    QMenu *insert = menuBar()->addMenu(QStringLiteral("插入(&I)"));
+    insert->addActions({a("insertText"), a("insertLine"), a("insertRectangle"),
+                        a("insertPicture")});
+    insert->addSeparator();
+    QMenu *bands = insert->addMenu(QStringLiteral("加入区域"));
+    bands->setObjectName(QStringLiteral("bandMenu"));
+    for (report::BandType type : BandDescription::allTypes()) {
+        QAction *bandAction = bands->addAction(BandDescription::typeName(type));
+        bandAction->setObjectName(QStringLiteral("addBand%1").arg(int(type)));
+        m_actions.insert(bandAction->objectName(), bandAction);
+        connect(bandAction, &QAction::triggered, this, [this, type] { addBand(int(type)); });
+    }
+    insert->addAction(a("removeBand"));
+
+    QMenu *arrange = menuBar()->addMenu(QStringLiteral("排列(&A)"));
+    arrange->addActions({a("alignLeft"), a("alignRight"), a("alignTop"), a("alignBottom"),
+                         a("alignHCentre"), a("alignVCentre")});
+    arrange->addSeparator();
+    arrange->addActions({a("sameWidth"), a("sameHeight")});
+
+    QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("查看(&V)"));
+    viewMenu->addActions({a("zoomIn"), a("zoomOut"), a("zoomFit"), a("zoom100")});
+    viewMenu->addSeparator();
+    viewMenu->addActions({a("grid"), a("snap"), a("showData")});
+
+    QToolBar *main = addToolBar(QStringLiteral("标准"));
+    main->setObjectName(QStringLiteral("mainToolBar"));
+    main->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    main->addActions({a("save"), a("preview")});
+    main->addSeparator();
+    main->addActions({a("undo"), a("redo")});
+    main->addSeparator();
+    main->addActions({a("cut"), a("copy"), a("paste"), a("delete")});
+    main->addSeparator();
+    main->addActions({a("zoomOut"), a("zoom100"), a("zoomIn"), a("zoomFit")});
+    main->addSeparator();
+    main->addActions({a("grid"), a("snap")});
+    m_gridStep = new QComboBox(main);
+    m_gridStep->setObjectName(QStringLiteral("gridStep"));
+    for (double step : {0.5, 1.0, 2.0, 2.5, 5.0, 10.0})
+        m_gridStep->addItem(QStringLiteral("%1 mm").arg(step), step);
+    m_gridStep->setToolTip(QStringLiteral("网格间距"));
+    m_gridStep->setCurrentIndex(m_gridStep->findData(m_scene->gridStep()));
+    connect(m_gridStep, &QComboBox::activated, this, [this](int index) {
+        m_scene->setGridStep(m_gridStep->itemData(index).toDouble());
+    });
+    main->addWidget(m_gridStep);
+    main->addAction(a("showData"));
+
+    QToolBar *objects = addToolBar(QStringLiteral("对象"));
+    objects->setObjectName(QStringLiteral("objectToolBar"));
+    objects->addActions({a("insertText"), a("insertLine"), a("insertRectangle"),
+                         a("insertPicture")});
+    auto *bandButton = new QToolButton(objects);
+    bandButton->setText(QStringLiteral("加入区域"));
+    bandButton->setMenu(bands);
+    bandButton->setPopupMode(QToolButton::InstantPopup);
+    objects->addWidget(bandButton);
+    objects->addAction(a("removeBand"));
+    objects->addAction(a("pageSetup"));
+    objects->addSeparator();
+    objects->addActions({a("alignLeft"), a("alignRight"), a("alignTop"), a("alignBottom"),
+                         a("alignHCentre"), a("alignVCentre"), a("sameWidth"),
+                         a("sameHeight")});
+}
+
+void DesignerWindow::createDocks()
+{
+    m_propertyDock = new QDockWidget(QStringLiteral("属性"), this);
+    m_propertyDock->setObjectName(QStringLiteral("propertyDock"));
+    m_propertyDock->setWidget(m_properties);
+    addDockWidget(Qt::RightDockWidgetArea, m_propertyDock);
+
+    m_fieldDock = new QDockWidget(QStringLiteral("数据字段"), this);
+    m_fieldDock->setObjectName(QStringLiteral("fieldDock"));
+    m_fieldDock->setWidget(m_fields);
+    addDockWidget(Qt::LeftDockWidgetArea, m_fieldDock);
+}
+
+void DesignerWindow::updateActions()
+{
+    const int selected = int(m_scene->selectedObjectIds().size());
+    for (const char *name : {"cut", "copy", "duplicate", "delete"})
+        action(QString::fromLatin1(name))->setEnabled(selected > 0);
+    for (const char *name : {"alignLeft", "alignRight", "alignTop", "alignBottom", "alignHCentre",
+                             "alignVCentre", "sameWidth", "sameHeight"})
+        action(QString::fromLatin1(name))->setEnabled(selected > 1);
+    const bool hasBand = m_scene->currentBandId() >= 0;
+    for (const char *name : {"insertText", "insertLine", "insertRectangle", "insertPicture",
+                             "removeBand", "paste"})
+        action(QString::fromLatin1(name))->setEnabled(hasBand);
+    action(QStringLiteral("showData"))->setEnabled(m_dataset != nullptr
+                                                   || action(QStringLiteral("showData"))->isChecked());
+}
+
+QString DesignerWindow::promptFileName() const
+{
+    // The whole path as the report remembers it: the operator sees exactly which file a Yes
+    // overwrites (another printpf.fr3 may sit elsewhere).
+    const QString name = m_document->fileName();
+    return name.isEmpty() ? QStringLiteral("Untitled.fr3") : name;
+}
+
+void DesignerWindow::updateTitle()
+{
+    setWindowTitle(QStringLiteral("报表设计 - %1[*]").arg(promptFileName()));
+    setWindowModified(m_document->isModified());
+}
+
+void DesignerWindow::loadSettings()
+{
+    QSettings settings = designerSettings();
+    restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    restoreState(settings.value(QStringLiteral("state")).toByteArray());
+    const bool grid = settings.value(QStringLiteral("grid"), true).toBool();
+    const bool snap = settings.value(QStringLiteral("snap"), true).toBool();
+    const double step = settings.value(QStringLiteral("gridStep"), 1.0).toDouble();
+    m_scene->setGridVisible(grid);
+    m_scene->setSnapEnabled(snap);
+    m_scene->setGridStep(step);
+    action(QStringLiteral("grid"))->setChecked(grid);
+    action(QStringLiteral("snap"))->setChecked(snap);
+    const int stepIndex = m_gridStep->findData(m_scene->gridStep());
+    if (stepIndex >= 0)
+        m_gridStep->setCurrentIndex(stepIndex);
+    m_view->setZoom(settings.value(QStringLiteral("zoom"), 1.0).toDouble());
+}
+
+void DesignerWindow::saveSettings() const
+{
+    QSettings settings = designerSettings();
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("state"), saveState());
+    settings.setValue(QStringLiteral("grid"), m_scene->gridVisible());
+    settings.setValue(QStringLiteral("snap"), m_scene->snapEnabled());
+    settings.setValue(QStringLiteral("gridStep"), m_scene->gridStep());
+    settings.setValue(QStringLiteral("zoom"), m_view->zoom());
+}
+
+bool DesignerWindow::save()
+{
+    if (m_document->fileName().isEmpty())
+        return saveAs();
+    m_document->save(m_document->fileName());
+    return true;
+}
+
+bool DesignerWindow::saveAs()
+{
+    const QString suggested = m_document->fileName().isEmpty() ? m_defaultPath
+                                                               : m_document->fileName();
+    QString name = m_askFileName(this, suggested);
+    if (name.isEmpty())
+        return false;
+    if (!name.endsWith(QStringLiteral(".fr3"), Qt::CaseInsensitive))
+        name += QStringLiteral(".fr3");
+    m_document->save(name);
+    return true;
+}
+
+void DesignerWindow::preview()
+{
+    if (!m_preview) {
+        QMessageBox::information(this, QStringLiteral("预览"),
+                                 QStringLiteral("预览尚不可用。请保存后关闭设计窗口，"
+                                                "在主窗口按“打印”查看。"));
+        return;
+    }
+    m_preview(m_document->report());
+}
+
+void DesignerWindow::pageSetup()
+{
+    const report::Page *page = m_scene->page();
+    if (!page)
+        return;
+    PageSetupDialog dialog(PageSetup::of(*page), this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_document->setPageSetup(m_scene->pageIndex(), dialog.pageSetup());
+}
+
+void DesignerWindow::setShowData(bool show)
+{
+    if (!show) {
+        m_scene->setFieldValues(nullptr);
+        m_fieldValues.reset();
+        updateActions();
+        return;
+    }
+    if (!m_dataset) {
+        action(QStringLiteral("showData"))->setChecked(false);
+        return;
+    }
+    try {
+        m_fieldValues = std::make_unique<FieldValues>(FieldValues::fromDataset(*m_dataset));
+    } catch (const Error &) {
+        action(QStringLiteral("showData"))->setChecked(false);
+        throw;
+    }
+    m_scene->setFieldValues(m_fieldValues.get());
+}
+
+void DesignerWindow::insertObject(const report::ReportObject &object)
+{
+    const int bandId = m_scene->currentBandId();
+    if (bandId < 0)
+        return;
+    const int id = m_document->addObject(bandId, object);
+    m_scene->selectObjects({id});
+    m_view->setFocus();
+}
+
+void DesignerWindow::insertText()
+{
+    insertObject(report::ReportObject::makeText(QString(), QRectF(DefaultPlace, QSizeF(30.0, 5.0)),
+                                                QStringLiteral("文本")));
+}
+
+void DesignerWindow::insertField(const QString &expression)
+{
+    insertObject(report::ReportObject::makeText(QString(), QRectF(DefaultPlace, QSizeF(30.0, 5.0)),
+                                                expression));
+}
+
+void DesignerWindow::insertLine()
+{
+    report::ReportObject line;
+    line.type = report::ObjectType::Line;
+    line.geometry = QRectF(DefaultPlace, QSizeF(40.0, 0.0));
+    line.style.frame.sides = report::Frame::AllSides;
+    insertObject(line);
+}
+
+void DesignerWindow::insertRectangle()
+{
+    report::ReportObject box;
+    box.type = report::ObjectType::Rectangle;
+    box.geometry = QRectF(DefaultPlace, QSizeF(30.0, 10.0));
+    box.style.frame.sides = report::Frame::AllSides;
+    insertObject(box);
+}
+
+void DesignerWindow::insertPicture()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("插入图片"), QString(),
+        QStringLiteral("图片(*.png *.jpg *.jpeg *.bmp *.gif *.svg)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("无法读取图片文件 %1：%2。请确认文件存在并可读取。")
+                        .arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    QImage image;
+    if (!image.loadFromData(bytes))
+        throw Error(QStringLiteral("%1 不是可识别的图片。请选择 PNG、JPEG 或 BMP 图片。").arg(path));
+    report::ReportObject picture;
+    picture.type = report::ObjectType::Picture;
+    picture.imageData = bytes; // embedded: the template does not depend on the file staying
+    const double width = 30.0;
+    const double height = image.width() > 0 ? width * image.height() / image.width() : width;
+    picture.geometry = QRectF(DefaultPlace, QSizeF(width, DesignLayout::roundMm(height)));
+    insertObject(picture);
+}
+
+void DesignerWindow::addBand(int type)
+{
+    const report::Band band = BandDescription::newBand(report::BandType(type),
+                                                       m_document->objectNames(), m_datasetName);
+    const int id = m_document->addBand(m_scene->pageIndex(), band);
+    m_scene->setCurrentBandId(id);
+    updateActions();
+}
+
+void DesignerWindow::removeBand()
+{
+    const int bandId = m_scene->currentBandId();
+    const report::Band *band = m_document->report().band(bandId);
+    if (!band)
+        return;
+    if (!band->objects.isEmpty()) {
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("确认"),
+            QStringLiteral("删除区域 %1 和其中的 %2 个对象？（可以撤销）")
+                .arg(band->name)
+                .arg(band->objects.size()));
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    m_document->removeBand(bandId);
+}
+
+void DesignerWindow::copy()
+{
+    QList<report::ReportObject> objects;
+    for (int id : m_scene->selectedObjectIds())
+        objects.append(*m_document->report().object(id));
+    if (!objects.isEmpty())
+        QApplication::clipboard()->setMimeData(ObjectClipboard::toMimeData(objects));
+}
+
+void DesignerWindow::cut()
+{
+    copy();
+    m_document->removeObjects(m_scene->selectedObjectIds(), QStringLiteral("剪切"));
+}
+
+void DesignerWindow::paste()
+{
+    QList<report::ReportObject> objects =
+        ObjectClipboard::fromMimeData(QApplication::clipboard()->mimeData());
+    const int bandId = m_scene->currentBandId();
+    const report::Band *band = m_document->report().band(bandId);
+    if (objects.isEmpty() || !band)
+        return;
+    // A copy landing exactly on an object of the band moves off it, so both stay visible.
+    QList<QRectF> taken;
+    for (const report::ReportObject &object : band->objects)
+        taken.append(object.geometry);
+    for (report::ReportObject &object : objects) {
+        while (taken.contains(object.geometry))
+            object.geometry.translate(PasteOffset, PasteOffset);
+        taken.append(object.geometry);
+    }
+    m_scene->selectObjects(m_document->addObjects(bandId, objects, QStringLiteral("粘贴")));
+    m_view->setFocus();
+}
+
+void DesignerWindow::duplicate()
+{
+    copy();
+    paste();
+}
+
+void DesignerWindow::deleteSelection()
+{
+    m_document->removeObjects(m_scene->selectedObjectIds(), QStringLiteral("删除"));
+}
+
+void DesignerWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_document->isModified()) {
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("确认"),
+            QStringLiteral("保存修改至 ") + promptFileName() + QStringLiteral("?"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Cancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == QMessageBox::Yes) {
+            try {
+                if (!save()) {
+                    event->ignore();
+                    return;
+                }
+            } catch (...) {
+                // The edits must not be lost with the window: stay, and let the application
+                // show why the file could not be written.
+                event->ignore();
+                throw;
+            }
+        }
+    }
+    saveSettings();
+    event->accept();
+    Q_EMIT closed();
+}
+
+} // namespace designer

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "report/report.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QDockWidget;
+class QLabel;
+
+namespace report {
+class Dataset;
+}
+
+namespace designer {
+
+class DesignDocument;
+class DesignScene;
+class DesignView;
+class FieldTree;
+class FieldValues;
+class PropertyPanel;
+
+// The designer's window: the page view with rulers, the property and field docks, the menus and
+// toolbars of every edit, saving and the question on closing with unsaved changes.
+class DesignerWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The report as loaded (its file name is where Save writes). defaultPath is offered when
+    // Save has to ask for a name. fields are the dataset's field names for the field dock.
+    DesignerWindow(const report::Report &report, const QString &defaultPath,
+                   const QString &datasetName, const QStringList &fields,
+                   QWidget *parent = nullptr);
+    ~DesignerWindow() override;
+
+    DesignDocument *document() const { return m_document; }
+    DesignScene *scene() const { return m_scene; }
+    DesignView *view() const { return m_view; }
+
+    // The dataset behind "show data"; not owned, may be null.
+    void setDataset(report::Dataset *dataset) { m_dataset = dataset; }
+    // What the preview button runs with the report as edited (unsaved edits included).
+    using PreviewFunction = std::function<void(const report::Report &)>;
+    void setPreviewFunction(PreviewFunction preview) { m_preview = std::move(preview); }
+    // How Save asks for a file name (a save dialog unless replaced, e.g. by tests); returns an
+    // empty name when the operator cancels.
+    using FileNameAsker = std::function<QString(QWidget *parent, const QString &suggested)>;
+    void setFileNameAsker(FileNameAsker asker) { m_askFileName = std::move(asker); }
+
+    // The name the close question shows: the file as the report remembers it, or Untitled.fr3.
+    QString promptFileName() const;
+
+    // Save: to the loaded file, else as Save As. Save As: asks for a name and forces ".fr3".
+    // Both return false when the operator cancelled; a failed write throws Error.
+    bool save();
+    bool saveAs();
+    void preview();
+    void pageSetup();
+
+    QAction *action(const QString &name) const;
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createActions();
+    void createMenusAndToolBars();
+    void createDocks();
+    void updateActions();
+    void updateTitle();
+    void loadSettings();
+    void saveSettings() const;
+    void setShowData(bool show);
+
+    void insertObject(const report::ReportObject &object);
+    void insertText();
+    void insertField(const QString &expression);
+    void insertLine();
+    void insertRectangle();
+    void insertPicture();
+    void addBand(int type);
+    void removeBand();
+    void copy();
+    void cut();
+    void paste();
+    void duplicate();
+    void deleteSelection();
+
+    DesignDocument *m_document;
+    DesignScene *m_scene;
+    DesignView *m_view;
+    PropertyPanel *m_properties;
+    FieldTree *m_fields;
+    QDockWidget *m_propertyDock;
+    QDockWidget *m_fieldDock;
+    QComboBox *m_gridStep;
+    QLabel *m_zoomLabel;
+    QString m_defaultPath;
+    QString m_datasetName;
+    report::Dataset *m_dataset = nullptr;
+    std::unique_ptr<FieldValues> m_fieldValues;
+    PreviewFunction m_preview;
+    FileNameAsker m_askFileName;
+    QHash<QString, QAction *> m_actions;
+};
+
+} // namespace designer

@@ -1,0 +1,220 @@
+#include "designitems.h"
+
+#include "banddescription.h"
+#include "designdocument.h"
+#include "designlayout.h"
+#include "designscene.h"
+
+#include "report/pagepainter.h"
+#include "report/report.h"
+
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+namespace designer {
+
+namespace {
+
+constexpr double HandlePixels = 7.0;
+const QColor SelectionColor(0, 120, 215);
+
+QPen cosmeticPen(const QColor &color, Qt::PenStyle style = Qt::SolidLine, double width = 1.0)
+{
+    QPen pen(color, width, style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+} // namespace
+
+PageItem::PageItem(DesignScene *scene)
+    : m_scene(scene)
+{
+    setZValue(0);
+}
+
+QRectF PageItem::boundingRect() const
+{
+    const report::Page *page = m_scene->page();
+    if (!page)
+        return {};
+    return QRectF(QPointF(0, 0), page->size()).adjusted(0, 0, 2, 2); // room for the shadow
+}
+
+void PageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const report::Page *page = m_scene->page();
+    if (!page)
+        return;
+    const QRectF sheet(QPointF(0, 0), page->size());
+    painter->fillRect(sheet.translated(1.2, 1.2), QColor(0, 0, 0, 60));
+    painter->fillRect(sheet, Qt::white);
+    painter->setPen(cosmeticPen(QColor(120, 120, 120)));
+    painter->drawRect(sheet);
+    painter->setPen(cosmeticPen(QColor(170, 170, 200), Qt::DashLine));
+    painter->drawRect(page->printableRect());
+}
+
+void PageItem::sync()
+{
+    prepareGeometryChange();
+    update();
+}
+
+BandItem::BandItem(DesignScene *scene, int bandId)
+    : m_scene(scene)
+    , m_bandId(bandId)
+{
+    setZValue(1);
+}
+
+QRectF BandItem::boundingRect() const
+{
+    return QRectF(-LabelWidth - 1.0, m_rect.top() - 0.5, m_rect.right() + LabelWidth + 1.0,
+                  m_rect.height() + 1.0);
+}
+
+void BandItem::sync()
+{
+    const QRectF rect = m_scene->bandSceneRect(m_bandId);
+    if (rect != m_rect) {
+        prepareGeometryChange();
+        m_rect = rect;
+    }
+    update();
+}
+
+void BandItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const report::Band *band = m_scene->document()->report().band(m_bandId);
+    if (!band)
+        return;
+    const QRectF strip = m_rect;
+    const bool current = m_scene->currentBandId() == m_bandId;
+    painter->fillRect(strip, current ? QColor(255, 248, 220, 140) : QColor(240, 244, 250, 110));
+
+    if (m_scene->gridVisible() && strip.height() > 0) {
+        // Minor lines only when they stay apart on screen; every 10 mm a stronger line.
+        const double step = m_scene->gridStep();
+        const double scale = m_scene->viewScale();
+        const bool minor = step * scale >= 5.0;
+        const QPen minorPen = cosmeticPen(QColor(225, 228, 236));
+        const QPen majorPen = cosmeticPen(QColor(200, 205, 220));
+        const double majorStep = step >= 10.0 ? step : 10.0;
+        for (double x = 0.0; x <= strip.width() + 1e-9; x += minor ? step : majorStep) {
+            const bool major = std::fmod(x + 1e-9, majorStep) < 1e-6;
+            painter->setPen(major ? majorPen : minorPen);
+            painter->drawLine(QPointF(strip.left() + x, strip.top()),
+                              QPointF(strip.left() + x, strip.bottom()));
+        }
+        for (double y = 0.0; y <= strip.height() + 1e-9; y += minor ? step : majorStep) {
+            const bool major = std::fmod(y + 1e-9, majorStep) < 1e-6;
+            painter->setPen(major ? majorPen : minorPen);
+            painter->drawLine(QPointF(strip.left(), strip.top() + y),
+                              QPointF(strip.right(), strip.top() + y));
+        }
+    }
+
+    // The bottom edge is the handle for the band's height.
+    painter->setPen(cosmeticPen(QColor(90, 110, 160), Qt::DashLine));
+    painter->drawLine(strip.bottomLeft(), strip.bottomRight());
+
+    // The label left of the paper: name over type, clipped to the strip.
+    const QRectF label(-LabelWidth - 1.0, strip.top(), LabelWidth - 1.0, strip.height());
+    painter->fillRect(label, current ? QColor(250, 222, 150) : QColor(215, 225, 242));
+    painter->setPen(cosmeticPen(QColor(90, 110, 160)));
+    painter->drawRect(label);
+    painter->save();
+    painter->setClipRect(label);
+    // Letters 3 mm tall: readable at 100 % and in scale with the paper.
+    QFont labelFont(QStringLiteral("Sans Serif"));
+    labelFont.setPixelSize(3);
+    painter->setFont(labelFont);
+    painter->setPen(QColor(30, 40, 70));
+    const QString text = band->name + QLatin1Char('\n') + BandDescription::typeName(band->type)
+        + QStringLiteral(" %1 mm").arg(band->height, 0, 'f', 2);
+    painter->drawText(label.adjusted(1.0, 0.5, -0.5, 0), Qt::AlignLeft | Qt::AlignTop, text);
+    painter->restore();
+}
+
+ObjectItem::ObjectItem(DesignScene *scene, int objectId)
+    : m_scene(scene)
+    , m_objectId(objectId)
+{
+    setZValue(2);
+    setFlag(QGraphicsItem::ItemIsSelectable);
+}
+
+QRectF ObjectItem::localRect() const
+{
+    return QRectF(QPointF(0, 0), m_geometry.size()).normalized();
+}
+
+QRectF ObjectItem::boundingRect() const
+{
+    const double margin = HandlePixels / m_scene->viewScale();
+    return localRect().adjusted(-margin, -margin, margin, margin);
+}
+
+QPainterPath ObjectItem::shape() const
+{
+    // Thin lines and empty boxes stay easy to hit: a few pixels around them count.
+    const double grip = 3.0 / m_scene->viewScale();
+    QPainterPath path;
+    path.addRect(localRect().adjusted(-grip, -grip, grip, grip));
+    return path;
+}
+
+void ObjectItem::sync()
+{
+    const QRectF sceneRect = m_scene->objectSceneRect(m_objectId);
+    prepareGeometryChange();
+    m_geometry = sceneRect;
+    setPos(sceneRect.topLeft());
+    update();
+}
+
+QList<QRectF> ObjectItem::handleRects(const QRectF &sceneRect, double size)
+{
+    const QRectF r = sceneRect.normalized();
+    const double cx = r.center().x();
+    const double cy = r.center().y();
+    const QList<QPointF> centres = {r.topLeft(),     QPointF(cx, r.top()),    r.topRight(),
+                                    QPointF(r.right(), cy), r.bottomRight(), QPointF(cx, r.bottom()),
+                                    r.bottomLeft(),  QPointF(r.left(), cy)};
+    QList<QRectF> rects;
+    for (const QPointF &c : centres)
+        rects.append(QRectF(c.x() - size / 2, c.y() - size / 2, size, size));
+    return rects;
+}
+
+void ObjectItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const report::ReportObject *object = m_scene->document()->report().object(m_objectId);
+    if (!object)
+        return;
+    const QRectF rect(QPointF(0, 0), object->geometry.size());
+    painter->save();
+    report::PagePainter::paintObject(m_scene->displayedObject(*object), rect, *painter);
+    painter->restore();
+
+    if (object->type == report::ObjectType::Text && object->style.frame.sides == 0) {
+        painter->setPen(cosmeticPen(QColor(160, 170, 190), Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(localRect());
+    }
+    if (!isSelected())
+        return;
+    painter->setPen(cosmeticPen(SelectionColor, Qt::SolidLine, 1.0));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(localRect());
+    if (m_scene->selectedObjectIds().size() == 1) {
+        const double size = HandlePixels / m_scene->viewScale();
+        painter->setBrush(SelectionColor);
+        painter->setPen(cosmeticPen(Qt::white));
+        for (const QRectF &handle : handleRects(localRect(), size))
+            painter->drawRect(handle);
+    }
+}
+
+} // namespace designer

@@ -1,0 +1,138 @@
+#include "pagesetupdialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPageSize>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace designer {
+
+namespace {
+
+const QList<QPageSize::PageSizeId> &namedSizes()
+{
+    static const QList<QPageSize::PageSizeId> sizes = {
+        QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::A6, QPageSize::B5,
+        QPageSize::JisB5, QPageSize::Letter, QPageSize::Legal, QPageSize::Executive,
+        QPageSize::Envelope10, QPageSize::EnvelopeDL};
+    return sizes;
+}
+
+QDoubleSpinBox *makeSpin(QWidget *parent, double max)
+{
+    auto *spin = new QDoubleSpinBox(parent);
+    spin->setDecimals(2);
+    spin->setRange(0.0, max);
+    spin->setSuffix(QStringLiteral(" mm"));
+    return spin;
+}
+
+} // namespace
+
+PageSetupDialog::PageSetupDialog(const PageSetup &setup, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("页面设置"));
+    auto *layout = new QVBoxLayout(this);
+
+    auto *paperBox = new QGroupBox(QStringLiteral("纸张"), this);
+    auto *paperForm = new QFormLayout(paperBox);
+    m_paper = new QComboBox(paperBox);
+    m_paper->setObjectName(QStringLiteral("paperCombo"));
+    for (QPageSize::PageSizeId id : namedSizes())
+        m_paper->addItem(QPageSize::name(id), int(id));
+    m_paper->addItem(QStringLiteral("自定义"), -1);
+    paperForm->addRow(QStringLiteral("纸张大小"), m_paper);
+    m_width = makeSpin(paperBox, 2000.0);
+    m_height = makeSpin(paperBox, 2000.0);
+    m_width->setObjectName(QStringLiteral("paperWidth"));
+    m_height->setObjectName(QStringLiteral("paperHeight"));
+    m_width->setMinimum(10.0);
+    m_height->setMinimum(10.0);
+    paperForm->addRow(QStringLiteral("宽度"), m_width);
+    paperForm->addRow(QStringLiteral("高度"), m_height);
+    auto *orientationRow = new QHBoxLayout;
+    m_portrait = new QRadioButton(QStringLiteral("纵向"), paperBox);
+    m_landscape = new QRadioButton(QStringLiteral("横向"), paperBox);
+    m_landscape->setObjectName(QStringLiteral("landscape"));
+    orientationRow->addWidget(m_portrait);
+    orientationRow->addWidget(m_landscape);
+    paperForm->addRow(QStringLiteral("方向"), orientationRow);
+    layout->addWidget(paperBox);
+
+    auto *marginBox = new QGroupBox(QStringLiteral("页边距"), this);
+    auto *marginForm = new QFormLayout(marginBox);
+    static const char *const names[4] = {"左", "上", "右", "下"};
+    for (int i = 0; i < 4; ++i) {
+        m_margins[i] = makeSpin(marginBox, 500.0);
+        marginForm->addRow(QString::fromUtf8(names[i]), m_margins[i]);
+    }
+    layout->addWidget(marginBox);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    m_updating = true;
+    m_width->setValue(setup.paperSize.width());
+    m_height->setValue(setup.paperSize.height());
+    m_portrait->setChecked(setup.orientation == report::Page::Orientation::Portrait);
+    m_landscape->setChecked(setup.orientation == report::Page::Orientation::Landscape);
+    m_margins[0]->setValue(setup.margins.left());
+    m_margins[1]->setValue(setup.margins.top());
+    m_margins[2]->setValue(setup.margins.right());
+    m_margins[3]->setValue(setup.margins.bottom());
+    m_updating = false;
+    sizeEdited();
+
+    connect(m_paper, &QComboBox::activated, this, &PageSetupDialog::paperChosen);
+    connect(m_width, &QDoubleSpinBox::valueChanged, this, &PageSetupDialog::sizeEdited);
+    connect(m_height, &QDoubleSpinBox::valueChanged, this, &PageSetupDialog::sizeEdited);
+}
+
+void PageSetupDialog::paperChosen(int index)
+{
+    const int id = m_paper->itemData(index).toInt();
+    if (id < 0)
+        return;
+    const QSizeF size = QPageSize(QPageSize::PageSizeId(id)).size(QPageSize::Millimeter);
+    m_updating = true;
+    m_width->setValue(size.width());
+    m_height->setValue(size.height());
+    m_updating = false;
+}
+
+void PageSetupDialog::sizeEdited()
+{
+    if (m_updating)
+        return;
+    // The named size that matches the typed one to 0.5 mm, else custom.
+    const QSizeF size(m_width->value(), m_height->value());
+    int match = m_paper->count() - 1;
+    for (int i = 0; i < namedSizes().size(); ++i) {
+        const QSizeF named = QPageSize(namedSizes()[i]).size(QPageSize::Millimeter);
+        if (std::abs(named.width() - size.width()) < 0.5
+            && std::abs(named.height() - size.height()) < 0.5)
+            match = i;
+    }
+    m_paper->setCurrentIndex(match);
+}
+
+PageSetup PageSetupDialog::pageSetup() const
+{
+    PageSetup setup;
+    setup.paperSize = QSizeF(m_width->value(), m_height->value());
+    setup.orientation = m_landscape->isChecked() ? report::Page::Orientation::Landscape
+                                                 : report::Page::Orientation::Portrait;
+    setup.margins = QMarginsF(m_margins[0]->value(), m_margins[1]->value(),
+                              m_margins[2]->value(), m_margins[3]->value());
+    return setup;
+}
+
+} // namespace designer

@@ -1,0 +1,101 @@
+#include "reportdesigner.h"
+
+#include "designdocument.h"
+#include "designerwindow.h"
+
+#include "report/dataset.h"
+#include "report/report.h"
+#include "report/templatefile.h"
+
+#include <QEventLoop>
+#include <QPageSize>
+#include <QPointer>
+#include <QPrinterInfo>
+#include <QWidget>
+
+namespace designer {
+
+void ReportDesigner::design(report::Report &report, const QString &templatePath,
+                            QWidget *mainWindow, report::Dataset *dataset,
+                            PreviewFunction preview)
+{
+    report::loadTemplate(report, templatePath);
+    ensurePage(report);
+    std::unique_ptr<DesignerWindow> window(
+        createWindow(report, templatePath, dataset, std::move(preview)));
+    runModal(window.get(), mainWindow);
+    report = window->document()->report();
+}
+
+DesignerWindow *ReportDesigner::createWindow(const report::Report &report,
+                                             const QString &templatePath,
+                                             report::Dataset *dataset, PreviewFunction preview,
+                                             QWidget *parent)
+{
+    const QString datasetName = dataset ? dataset->name() : receiptDatasetName();
+    const QStringList fields = dataset ? dataset->fieldNames() : receiptFieldNames();
+    auto *window = new DesignerWindow(report, templatePath, datasetName, fields, parent);
+    window->setDataset(dataset);
+    window->setPreviewFunction(std::move(preview));
+    return window;
+}
+
+void ReportDesigner::runModal(DesignerWindow *window, QWidget *mainWindow)
+{
+    // Modal over the whole program: the main window is disabled until the designer closes.
+    QPointer<QWidget> main(mainWindow);
+    if (main)
+        main->setEnabled(false);
+    window->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    QObject::connect(window, &DesignerWindow::closed, &loop, &QEventLoop::quit);
+    window->show();
+    window->activateWindow();
+    loop.exec();
+    window->hide();
+    if (main) {
+        main->setEnabled(true);
+        main->activateWindow();
+        main->raise();
+        main->setFocus();
+    }
+}
+
+void ReportDesigner::ensurePage(report::Report &report)
+{
+    if (report.pageCount() > 0)
+        return;
+    report::Page page;
+    page.name = QStringLiteral("Page1");
+    page.paperSize = defaultPaperSize();
+    page.margins = QMarginsF(10.0, 10.0, 10.0, 10.0);
+    report.addPage(page);
+}
+
+QSizeF ReportDesigner::defaultPaperSize()
+{
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    QPageSize size = printer.isNull() ? QPageSize() : printer.defaultPageSize();
+    if (!size.isValid())
+        size = QPageSize(QPageSize::A4);
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    // Kept as the paper is named: portrait, the shorter side first.
+    return QSizeF(std::min(mm.width(), mm.height()), std::max(mm.width(), mm.height()));
+}
+
+QString ReportDesigner::receiptDatasetName()
+{
+    return QStringLiteral("frxDBDataset1");
+}
+
+QStringList ReportDesigner::receiptFieldNames()
+{
+    return {QStringLiteral("编号"),     QStringLiteral("项目"),     QStringLiteral("单位"),
+            QStringLiteral("数量"),     QStringLiteral("单价"),     QStringLiteral("金额"),
+            QStringLiteral("开票时间"), QStringLiteral("行业分类"), QStringLiteral("发票号码"),
+            QStringLiteral("顾客名称"), QStringLiteral("地址"),     QStringLiteral("大写金额"),
+            QStringLiteral("开票人"),   QStringLiteral("收款人"),   QStringLiteral("开票单位"),
+            QStringLiteral("备注"),     QStringLiteral("小写金额")};
+}
+
+} // namespace designer
