@@ -60,12 +60,12 @@ void Resizer::record()
             }
         }
     }
-    // Fonts set on a widget (labels, the grid and its parts) scale on their own; the others
-    // inherit the form's font and follow it.
-    const auto all = m_form->findChildren<QWidget *>();
-    for (QWidget *widget : all) {
-        if (!widget->isWindow() && widget->testAttribute(Qt::WA_SetFont))
-            m_fonts.append({widget, widget->font(), wholePoints(widget->font())});
+    // Controls with a font of their own (the labels, the grid) scale it on their own; the others
+    // inherit the form's font and follow it. A control's inner parts are its own business.
+    for (const Control &control : std::as_const(m_controls)) {
+        if (control.widget->testAttribute(Qt::WA_SetFont))
+            m_fonts.append({control.widget, control.widget->font(),
+                            wholePoints(control.widget->font())});
     }
     m_formFont = m_form->font();
     m_formPoints = wholePoints(m_formFont);

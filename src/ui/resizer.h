@@ -26,7 +26,7 @@ public:
     explicit Resizer(QWidget *form);
 
     // Records the bounds of the form's controls (its direct children and the children of its
-    // group boxes) and the font of the form and of every widget with a font of its own.
+    // group boxes), the form's font and the fonts the controls set for themselves.
     void record();
     bool isRecorded() const { return m_recorded; }
 
