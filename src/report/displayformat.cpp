@@ -31,6 +31,9 @@ DisplayFormat::DisplayFormat(const QString &pattern)
     }
     const QChar conversion = match.captured(4).at(0).toLower();
     m_kind = conversion == u'm' ? Kind::Currency : Kind::Number;
+    m_conversion = conversion.unicode();
+    m_leftJustify = !match.captured(1).isEmpty();
+    m_width = qMin(match.captured(2).toInt(), 255);
     const QString precision = match.captured(3);
     m_decimals = precision.isEmpty() ? (conversion == u'd' ? 0 : 2) : qMin(precision.toInt(), 15);
 }
@@ -56,10 +59,9 @@ QString DisplayFormat::format(const QVariant &value, const QLocale &locale) cons
     if (m_kind == Kind::None || !m_valid || !numericValue(value, &number))
         return value.toString();
 
-    const QRegularExpressionMatch match = patternSyntax().match(m_pattern);
-    const bool leftJustify = !match.captured(1).isEmpty();
-    const int width = qMin(match.captured(2).toInt(), 255);
-    const QChar conversion = match.captured(4).at(0).toLower();
+    const bool leftJustify = m_leftJustify;
+    const int width = m_width;
+    const QChar conversion(m_conversion);
 
     QString text;
     if (conversion == u'm') {

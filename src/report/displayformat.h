@@ -42,6 +42,10 @@ private:
     Kind m_kind = Kind::None;
     int m_decimals = 0;
     bool m_valid = true;
+    // Parsed once: formatting runs for every field of every row.
+    int m_width = 0;
+    bool m_leftJustify = false;
+    char16_t m_conversion = u'f';
 };
 
 // The number a field value stands for, if any: numbers as they are, texts with "." (or the
