@@ -1,0 +1,179 @@
+#include "ui/preview/preparedreportfile.h"
+
+#include "core/error.h"
+#include "report/preparedreport.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(report::PreparedReport)
+
+using report::PreparedItem;
+using report::PreparedPage;
+using report::PreparedReport;
+
+namespace {
+
+PreparedItem text(const QRectF &rect, const QString &value)
+{
+    PreparedItem item;
+    item.rect = rect;
+    item.text = value;
+    item.sourceId = 7;
+    return item;
+}
+
+bool sameItem(const PreparedItem &a, const PreparedItem &b)
+{
+    return a.kind == b.kind && a.rect == b.rect && a.text == b.text && a.style == b.style
+           && a.image == b.image && a.keepAspectRatio == b.keepAspectRatio
+           && a.sourceId == b.sourceId;
+}
+
+} // namespace
+
+// Prepared reports saved by the preview and opened again.
+class TestPreparedReportFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundTrip_data();
+    void roundTrip();
+    void refusesOtherFiles_data();
+    void refusesOtherFiles();
+    void unwritablePlaceFailsClearly();
+};
+
+void TestPreparedReportFile::roundTrip_data()
+{
+    QTest::addColumn<PreparedReport>("prepared");
+
+    QTest::newRow("no pages") << PreparedReport();
+
+    PreparedReport receipt;
+    PreparedPage a4;
+    a4.items.append(text(QRectF(18, 24, 25, 5), QStringLiteral("顾客名称：")));
+    PreparedItem styled = text(QRectF(37.5, 15.25, 110, 5), QStringLiteral("北京 \"泓穆\"\n第二行"));
+    styled.style.font.family = QStringLiteral("Tahoma");
+    styled.style.font.pointSize = 12.5;
+    styled.style.font.bold = true;
+    styled.style.font.italic = true;
+    styled.style.font.underline = true;
+    styled.style.font.color = QColor(10, 20, 30);
+    styled.style.hAlign = report::HAlign::Justify;
+    styled.style.vAlign = report::VAlign::Bottom;
+    styled.style.wordWrap = false;
+    styled.style.frame.sides = report::Frame::Left | report::Frame::Bottom;
+    styled.style.frame.width = 0.5;
+    styled.style.frame.color = Qt::red;
+    styled.style.fill = QColor(255, 255, 0, 128);
+    a4.items.append(styled);
+    PreparedItem line;
+    line.kind = PreparedItem::Kind::Line;
+    line.rect = QRectF(10, 60, 190, 0);
+    a4.items.append(line);
+    PreparedItem box;
+    box.kind = PreparedItem::Kind::Rectangle;
+    box.rect = QRectF(10, 70, 50, 20);
+    box.style.frame.sides = report::Frame::AllSides;
+    a4.items.append(box);
+    PreparedItem picture;
+    picture.kind = PreparedItem::Kind::Picture;
+    picture.rect = QRectF(150, 250, 30, 30);
+    picture.image = QImage(4, 3, QImage::Format_ARGB32);
+    picture.image.fill(QColor(1, 2, 3, 200));
+    picture.keepAspectRatio = false;
+    a4.items.append(picture);
+    receipt.pages.append(a4);
+    PreparedPage landscape;
+    landscape.size = QSizeF(210, 148);
+    landscape.items.append(text(QRectF(0, 0, 1, 1), QString()));
+    receipt.pages.append(landscape);
+    QTest::newRow("every kind of item, two pages") << receipt;
+}
+
+void TestPreparedReportFile::roundTrip()
+{
+    QFETCH(PreparedReport, prepared);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("票据.pjp"));
+    PreparedReportFile::save(prepared, path);
+    const PreparedReport loaded = PreparedReportFile::load(path);
+
+    QCOMPARE(loaded.pages.size(), prepared.pages.size());
+    for (int p = 0; p < prepared.pages.size(); ++p) {
+        QCOMPARE(loaded.pages[p].size, prepared.pages[p].size);
+        QCOMPARE(loaded.pages[p].items.size(), prepared.pages[p].items.size());
+        for (int i = 0; i < prepared.pages[p].items.size(); ++i)
+            QVERIFY2(sameItem(loaded.pages[p].items[i], prepared.pages[p].items[i]),
+                     qPrintable(QStringLiteral("page %1 item %2").arg(p).arg(i)));
+    }
+    QVERIFY(loaded.errors.isEmpty());
+}
+
+void TestPreparedReportFile::refusesOtherFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected"); // a piece of the message
+
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("不是保存的预览报表");
+    QTest::newRow("a template") << QByteArray("<?xml version=\"1.0\"?><report/>")
+                                << QStringLiteral("不是保存的预览报表");
+    QByteArray newer;
+    {
+        QDataStream out(&newer, QIODevice::WriteOnly);
+        out << quint32(0x504A5052) << quint16(99);
+    }
+    QTest::newRow("newer version") << newer << QStringLiteral("较新版本");
+
+    // A valid file cut short in the middle of its first item.
+    PreparedReport one;
+    one.pages.append(PreparedPage());
+    one.pages[0].items.append(text(QRectF(1, 2, 3, 4), QStringLiteral("收款人")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("whole.pjp"));
+    PreparedReportFile::save(one, path);
+    QFile whole(path);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QTest::newRow("cut short") << whole.readAll().left(40) << QStringLiteral("已损坏");
+
+    QByteArray huge;
+    {
+        QDataStream out(&huge, QIODevice::WriteOnly);
+        out << quint32(0x504A5052) << quint16(1) << quint32(0xFFFFFFFF);
+    }
+    QTest::newRow("absurd page count") << huge << QStringLiteral("已损坏");
+}
+
+void TestPreparedReportFile::refusesOtherFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("other.pjp"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    try {
+        PreparedReportFile::load(path);
+        QFAIL("a file that is no prepared report was opened");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(expected), qPrintable(error.message()));
+        QVERIFY(error.message().contains(QStringLiteral("other.pjp")));
+    }
+}
+
+void TestPreparedReportFile::unwritablePlaceFailsClearly()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing-folder/a.pjp"));
+    QVERIFY_THROWS_EXCEPTION(Error, PreparedReportFile::save(PreparedReport(), path));
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_GUILESS_MAIN(TestPreparedReportFile)
+#include "tst_preparedreportfile.moc"
