@@ -55,8 +55,11 @@ void OutlinePanel::setPages(const QList<report::PreparedPage> &pages)
     for (int i = 0; i < pages.size(); ++i) {
         const QImage image = thumbnail(pages.at(i), ThumbnailWidth);
         tallest = qMax(tallest, image.height());
-        auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(image)),
-                                         QString::number(i + 1), this);
+        // The chosen page is marked by its number, not by tinting the sheet.
+        QIcon icon;
+        icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
+        icon.addPixmap(QPixmap::fromImage(image), QIcon::Selected);
+        auto *item = new QListWidgetItem(icon, QString::number(i + 1), this);
         item->setTextAlignment(Qt::AlignHCenter);
         item->setToolTip(QStringLiteral("第 %1 页").arg(i + 1));
     }

@@ -24,10 +24,7 @@ PageView::PageView(QWidget *parent)
     setObjectName(QStringLiteral("pageView"));
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
-    QPalette desk = viewport()->palette();
-    desk.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    viewport()->setPalette(desk);
-    viewport()->setAutoFillBackground(true);
+    viewport()->setAutoFillBackground(false); // paintEvent lays the desk itself
     viewport()->setCursor(Qt::OpenHandCursor);
 }
 
@@ -247,6 +244,7 @@ void PageView::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect exposed = event->rect();
+    painter.fillRect(exposed, QColor(0x80, 0x80, 0x80)); // the grey desk under the sheets
     for (int i = 0; i < m_pages.size(); ++i) {
         const QRect rect = pageRectInViewport(i);
         if (!rect.adjusted(0, 0, ShadowOffset, ShadowOffset).intersects(exposed))

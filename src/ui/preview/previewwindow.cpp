@@ -137,6 +137,7 @@ PreviewWindow::PreviewWindow(const report::Report &report,
 
     loadSettings();
     m_view->setZoom(qMax(10, m_settings.previewZoomPercent) / 100.0);
+    zoomChanged(); // the box shows the starting zoom even when the view had it already
     if (m_settings.previewMaximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     setModal(m_settings.previewModal);
@@ -224,6 +225,9 @@ void PreviewWindow::buildToolBar()
     m_zoomBox->addItem(WholePageText);
     m_zoomBox->setMinimumContentsLength(6);
     connect(m_zoomBox, &QComboBox::textActivated, this, &PreviewWindow::zoomEntered);
+    // A typed value that is not in the list is not "activated": take it on Enter.
+    connect(m_zoomBox->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { zoomEntered(m_zoomBox->currentText()); });
 
     QAction *find = action("actionFind", QStringLiteral("查找"), Icon::Find, QKeySequence::Find,
                            &PreviewWindow::findClicked);

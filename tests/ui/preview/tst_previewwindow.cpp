@@ -1,0 +1,432 @@
+#include "ui/preview/previewwindow.h"
+
+#include "previewtesthelpers.h"
+
+#include "report/defaulttemplate.h"
+#include "report/reportobject.h"
+#include "ui/preview/findbar.h"
+#include "ui/preview/outlinepanel.h"
+#include "ui/preview/pageview.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace PreviewTest;
+
+namespace {
+
+// The receipt template with one more text naming a field frxDBDataset1 lacks.
+report::Report templateWithUnknownField()
+{
+    report::Report report = report::defaultReceiptTemplate();
+    report::ReportObject object = report::ReportObject::makeText(
+        QStringLiteral("Memo99"), QRectF(120, 14, 40, 5), QStringLiteral("[frxDBDataset1.\"电话\"]"));
+    report.insertObject(report.page(0).bands.first().id, -1, object);
+    return report;
+}
+
+} // namespace
+
+// The print preview over an in-memory receipt.
+class TestPreviewWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void opensMaximisedAtTrueSizeAndPreparesAfterShowing();
+    void emptyReportGivesEmptyPreviewWithoutError();
+    void unknownFieldShowsOneErrorBoxAndStaysOpen();
+    void noPrinterSaysSoAndPrintsNothing();
+    void printerOptionResolves_data();
+    void printerOptionResolves();
+    void exportedPdfCarriesThePageTexts();
+    void savedReportOpensAgain();
+    void findWalksMatchesAndWraps();
+    void zoomCommands();
+    void fittingModeIsRemembered();
+    void navigationFollowsPages();
+    void pageSetupPreparesAgain();
+    void outlineJumpsToPage();
+    void screenshots();
+
+private:
+    FakeDataset m_dataset;
+};
+
+void TestPreviewWindow::init()
+{
+    QSettings(QStringLiteral("piaoju"), QStringLiteral("piaoju")).clear();
+    m_dataset.setReceipt(QStringLiteral("北京泓穆科技"), {QStringLiteral("打印纸"), QStringLiteral("墨盒")});
+}
+
+void TestPreviewWindow::opensMaximisedAtTrueSizeAndPreparesAfterShowing()
+{
+    PreviewWindow window(report::defaultReceiptTemplate(), &m_dataset);
+    QCOMPARE(window.windowTitle(), QStringLiteral("预览"));
+    QVERIFY(window.isModal());
+    QVERIFY(window.windowState() & Qt::WindowMaximized);
+    QCOMPARE(window.pageView()->zoom(), 1.0);
+    QCOMPARE(window.preparedCount(), 0); // nothing is prepared before the window shows
+    window.show();
+    QCOMPARE(window.preparedCount(), 0);
+    QTRY_COMPARE(window.preparedCount(), 1);
+
+    QCOMPARE(window.preparedReport().pages.size(), 1);
+    const QStringList texts = allTexts(window.preparedReport());
+    QVERIFY(texts.contains(QStringLiteral("北京泓穆科技")));
+    QVERIFY(texts.contains(QStringLiteral("打印纸")));
+    QVERIFY(texts.contains(QStringLiteral("墨盒")));
+    QVERIFY(window.preparedReport().errors.isEmpty());
+
+    // True size: an A4 sheet is 210 mm wide on screen at the screen's logical DPI.
+    const QRect page = window.pageView()->pageRectInViewport(0);
+    const double dpi = window.pageView()->viewport()->logicalDpiX();
+    QCOMPARE(page.width(), qRound(210 / 25.4 * dpi));
+    QCOMPARE(page.height(), qRound(297 / 25.4 * dpi));
+}
+
+void TestPreviewWindow::emptyReportGivesEmptyPreviewWithoutError()
+{
+    int boxes = 0;
+    ModalWatcher watcher([&boxes](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            ++boxes;
+            box->done(QMessageBox::Ok);
+        }
+    });
+    PreviewWindow window(report::Report(), &m_dataset);
+    window.show();
+    QTRY_COMPARE(window.preparedCount(), 1);
+    QTest::qWait(50);
+    QCOMPARE(boxes, 0);
+    QVERIFY(window.preparedReport().pages.isEmpty());
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.findChild<QAction *>(QStringLiteral("actionPrint"))->isEnabled());
+}
+
+void TestPreviewWindow::unknownFieldShowsOneErrorBoxAndStaysOpen()
+{
+    QStringList shown;
+    QString caption;
+    PreviewWindow *window = nullptr;
+    bool openBehindBox = false;
+    ModalWatcher watcher([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            shown.append(box->text());
+            caption = box->windowTitle();
+            openBehindBox = window && window->isVisible();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    PreviewWindow preview(templateWithUnknownField(), &m_dataset);
+    window = &preview;
+    preview.show();
+    QTRY_COMPARE(shown.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(shown.size(), 1); // once, though the field is met on the page
+    QCOMPARE(caption, QStringLiteral("错误"));
+    const QString line = QStringLiteral(
+        "对象 Memo99：数据集 “frxDBDataset1” 中没有字段 “电话”，请在设计器中改正字段名称。");
+    QCOMPARE(shown.first(), QStringLiteral("发生下列的错误:\n") + line);
+    QVERIFY(openBehindBox);
+    QVERIFY(preview.isVisible());
+    // The rest of the receipt is still shown.
+    QVERIFY(allTexts(preview.preparedReport()).contains(QStringLiteral("打印纸")));
+}
+
+void TestPreviewWindow::noPrinterSaysSoAndPrintsNothing()
+{
+    QStringList messages;
+    bool printDialogSeen = false;
+    ModalWatcher watcher([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            messages.append(box->text());
+            box->done(QMessageBox::Ok);
+        } else if (modal->objectName() == QLatin1String("printDialog")) {
+            printDialogSeen = true;
+            modal->close();
+        }
+    });
+    PreviewWindow window(report::defaultReceiptTemplate(), &m_dataset);
+    window.setPrinterCatalog(std::make_unique<NoPrinters>());
+    window.show();
+    QTRY_COMPARE(window.preparedCount(), 1);
+    window.findChild<QAction *>(QStringLiteral("actionPrint"))->trigger();
+    QCOMPARE(messages, QStringList{QStringLiteral("在你的系统没有安装打印机")});
+    QVERIFY(!printDialogSeen);
+}
+
+namespace {
+
+class TwoPrinters : public PrinterCatalog
+{
+public:
+    QStringList printerNames() const override
+    {
+        return {QStringLiteral("PDF"), QStringLiteral("Office")};
+    }
+    QString defaultPrinterName() const override { return QStringLiteral("Office"); }
+};
+
+} // namespace
+
+void TestPreviewWindow::printerOptionResolves_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("printer");
+    QTest::newRow("预设 is the default printer") << QStringLiteral("预设") << QStringLiteral("Office");
+    QTest::newRow("empty is the default printer") << QString() << QStringLiteral("Office");
+    QTest::newRow("a named printer") << QStringLiteral("PDF") << QStringLiteral("PDF");
+    QTest::newRow("unknown name falls back") << QStringLiteral("Gone") << QStringLiteral("Office");
+}
+
+void TestPreviewWindow::printerOptionResolves()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, printer);
+    QCOMPARE(TwoPrinters().resolve(option), printer);
+    QCOMPARE(NoPrinters().resolve(option), QString());
+}
+
+void TestPreviewWindow::exportedPdfCarriesThePageTexts()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    PreviewWindow window(report::defaultReceiptTemplate(), &m_dataset);
+    window.show();
+    QTRY_COMPARE(window.preparedCount(), 1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
+    window.exportPdf(pdf);
+
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                QStringLiteral("-")});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    // Compare without blanks: pdftotext joins and spaces words as it sees fit.
+    const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString extracted = QString::fromUtf8(process.readAllStandardOutput()).remove(blanks);
+    const QStringList texts = pageTexts(window.preparedReport().pages.first());
+    QVERIFY(texts.size() > 20);
+    for (QString text : texts)
+        QVERIFY2(extracted.contains(text.remove(blanks)), qPrintable(text));
+}
+
+void TestPreviewWindow::savedReportOpensAgain()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("receipt.pjp"));
+    QStringList before;
+    {
+        PreviewWindow window(report::defaultReceiptTemplate(), &m_dataset);
+        window.show();
+        QTRY_COMPARE(window.preparedCount(), 1);
+        before = allTexts(window.preparedReport());
+        window.savePreparedReport(path);
+    }
+    PreviewWindow empty(report::Report(), &m_dataset);
+    empty.show();
+    QTRY_COMPARE(empty.preparedCount(), 1);
+    empty.openPreparedReport(path);
+    QCOMPARE(allTexts(empty.preparedReport()), before);
+    QCOMPARE(empty.pageView()->pageCount(), 1);
+    QVERIFY(empty.findChild<QAction *>(QStringLiteral("actionPrint"))->isEnabled());
+}
+
+void TestPreviewWindow::findWalksMatchesAndWraps()
+{
+    m_dataset.setReceipt(QStringLiteral("顾客"), {QStringLiteral("纸A"), QStringLiteral("笔"),
+                                                  QStringLiteral("纸B")});
+    PreviewWindow window(report::defaultReceiptTemplate(), &m_dataset);
+    window.show();
+    QTRY_COMPARE(window.preparedCount(), 1);
+    const report::PreparedPage &page = window.preparedReport().pages.first();
+    auto rectOf = [&page](const QString &text) {
+        for (const report::PreparedItem &item : page.items)
+            if (item.text == text)
+                return item.rect;
+        return QRectF();
+    };
+
+    QVERIFY(window.findNext(QStringLiteral("纸")));
+    QCOMPARE(window.pageView()->highlightRect(), rectOf(QStringLiteral("纸A")));
+    QVERIFY(window.findNext(QStringLiteral("纸")));
+    QCOMPARE(window.pageView()->highlightRect(), rectOf(QStringLiteral("纸B")));
+    QVERIFY(window.findNext(QStringLiteral("纸"))); // wraps to the first match
+    QCOMPARE(window.pageView()->highlightRect(), rectOf(QStringLiteral("纸A")));
+    QVERIFY(window.findNext(QStringLiteral("纸"), false)); // backwards wraps to the last
+    QCOMPARE(window.pageView()->highlightRect(), rectOf(QStringLiteral("纸B")));
+    QVERIFY(!window.findNext(QStringLiteral("不在票据上")));
+    QVERIFY(!window.pageView()->highlightRect().isValid());
+    QVERIFY(window.findNext(QStringLiteral("no.0042"))); // letter case ignored by default
+    QVERIFY(!window.findNext(QStringLiteral("no.0042"), true, true));
+
+    // Through the find bar: Ctrl+F, typing searches at once.
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(window.findBar()->isVisible());
+    window.findBar()->lineEdit()->setText(QStringLiteral("笔"));
+    QCOMPARE(window.pageView()->highlightRect(), rectOf(QStringLiteral("笔")));
+    QTest::keyClick(window.findBar()->lineEdit(), Qt::Key_Escape);
+    QVERIFY(!window.findBar()->isVisible());
+    QVERIFY(window.isVisible()); // Esc in the find bar closes only the bar
+}
+
+void TestPreviewWindow::zoomCommands()
+{
+    PreviewWindow window(report::defaultReceiptTemplate(), &m_dataset);
+    window.resize(900, 700);
+    window.setWindowState(Qt::WindowNoState);
+    window.show();
+    QTRY_COMPARE(window.preparedCount(), 1);
+    PageView *view = window.pageView();
+    auto *box = window.findChild<QComboBox *>(QStringLiteral("zoomBox"));
+    QCOMPARE(box->currentText(), QStringLiteral("100%"));
+
+    window.findChild<QAction *>(QStringLiteral("actionZoomIn"))->trigger();
+    QCOMPARE(view->zoom(), 1.25);
+    QCOMPARE(box->currentText(), QStringLiteral("125%"));
+    window.findChild<QAction *>(QStringLiteral("actionZoomOut"))->trigger();
+    window.findChild<QAction *>(QStringLiteral("actionZoomOut"))->trigger();
+    QCOMPARE(view->zoom(), 0.75);
+
+    window.findChild<QAction *>(QStringLiteral("actionWholePage"))->trigger();
+    QCOMPARE(view->zoomMode(), PageView::ZoomMode::WholePage);
+    QRect page = view->pageRectInViewport(0);
+    QVERIFY(view->viewport()->rect().contains(page)); // the whole sheet is in sight
+    QCOMPARE(box->currentText(), QStringLiteral("整页"));
+
+    window.findChild<QAction *>(QStringLiteral("actionPageWidth"))->trigger();
+    page = view->pageRectInViewport(0);
+    QVERIFY(page.width() <= view->viewport()->width());
+    QVERIFY(page.width() >= view->viewport()->width() - 40); // the width fills the view
+
+    // Ctrl+wheel zooms, a typed value in the box too.
+    view->setZoom(1.0);
+    QWheelEvent wheel(QPointF(100, 100), view->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    QCOMPARE(view->zoom(), 1.25);
+    box->lineEdit()->setText(QStringLiteral("60"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QCOMPARE(view->zoom(), 0.6);
+}
+
+void TestPreviewWindow::fittingModeIsRemembered()
+{
+    {
+        PreviewWindow window(report::defaultReceiptTemplate(), &m_dataset);
+        window.show();
+        QTRY_COMPARE(window.preparedCount(), 1);
+        window.findChild<QAction *>(QStringLiteral("actionWholePage"))->trigger();
+        window.reject();
+    }
+    PreviewWindow again(report::defaultReceiptTemplate(), &m_dataset);
+    again.show();
+    QTRY_COMPARE(again.preparedCount(), 1);
+    QTRY_COMPARE(again.pageView()->zoomMode(), PageView::ZoomMode::WholePage);
+}
+
+void TestPreviewWindow::navigationFollowsPages()
+{
+    QStringList items;
+    for (int i = 0; i < 80; ++i)
+        items.append(QStringLiteral("项目%1").arg(i + 1));
+    m_dataset.setReceipt(QStringLiteral("多页"), items);
+    PreviewWindow window(report::defaultReceiptTemplate(), &m_dataset);
+    window.show();
+    QTRY_COMPARE(window.preparedCount(), 1);
+    const int pages = window.pageView()->pageCount();
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    auto *pageBox = window.findChild<QSpinBox *>(QStringLiteral("pageBox"));
+    QCOMPARE(pageBox->maximum(), pages);
+    QCOMPARE(pageBox->value(), 1);
+
+    window.findChild<QAction *>(QStringLiteral("actionNextPage"))->trigger();
+    QCOMPARE(window.pageView()->currentPage(), 1);
+    QCOMPARE(pageBox->value(), 2);
+    window.findChild<QAction *>(QStringLiteral("actionLastPage"))->trigger();
+    QCOMPARE(window.pageView()->currentPage(), pages - 1);
+    window.findChild<QAction *>(QStringLiteral("actionFirstPage"))->trigger();
+    QCOMPARE(window.pageView()->currentPage(), 0);
+    pageBox->setValue(2);
+    QCOMPARE(window.pageView()->currentPage(), 1);
+
+    window.pageView()->setFocus();
+    QTest::keyClick(window.pageView(), Qt::Key_End);
+    QCOMPARE(window.pageView()->currentPage(), pages - 1);
+    QTest::keyClick(window.pageView(), Qt::Key_PageUp);
+    QCOMPARE(window.pageView()->currentPage(), pages - 2);
+    QTest::keyClick(window.pageView(), Qt::Key_Home);
+    QCOMPARE(window.pageView()->currentPage(), 0);
+    QTest::keyClick(window.pageView(), Qt::Key_PageDown);
+    QCOMPARE(window.pageView()->currentPage(), 1);
+}
+
+void TestPreviewWindow::pageSetupPreparesAgain()
+{
+    PreviewWindow window(report::defaultReceiptTemplate(), &m_dataset);
+    window.show();
+    QTRY_COMPARE(window.preparedCount(), 1);
+    report::Page page = window.report().page(0);
+    page.paperSize = QSizeF(148, 210);
+    page.orientation = report::Page::Orientation::Landscape;
+    page.margins = QMarginsF(5, 5, 5, 5);
+    window.applyPageSetup(page);
+    QCOMPARE(window.preparedCount(), 2);
+    QCOMPARE(window.preparedReport().pages.first().size, QSizeF(210, 148));
+    // The title's first field moved with the margins: 5 mm in, not 10.
+    QRectF customer;
+    for (const report::PreparedItem &item : window.preparedReport().pages.first().items)
+        if (item.text == QStringLiteral("顾客名称："))
+            customer = item.rect;
+    QCOMPARE(customer.topLeft(), QPointF(5 + 8, 5 + 14));
+}
+
+void TestPreviewWindow::outlineJumpsToPage()
+{
+    QStringList items;
+    for (int i = 0; i < 80; ++i)
+        items.append(QStringLiteral("项目%1").arg(i + 1));
+    m_dataset.setReceipt(QStringLiteral("多页"), items);
+    PreviewWindow window(report::defaultReceiptTemplate(), &m_dataset);
+    window.show();
+    QTRY_COMPARE(window.preparedCount(), 1);
+    window.findChild<QAction *>(QStringLiteral("actionOutline"))->trigger();
+    OutlinePanel *outline = window.outlinePanel();
+    QVERIFY(outline->isVisible());
+    QCOMPARE(outline->count(), window.pageView()->pageCount());
+    const QRect last = outline->visualItemRect(outline->item(outline->count() - 1));
+    outline->scrollToItem(outline->item(outline->count() - 1));
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {},
+                      outline->visualItemRect(outline->item(outline->count() - 1)).center());
+    Q_UNUSED(last);
+    QCOMPARE(window.pageView()->currentPage(), outline->count() - 1);
+}
+
+void TestPreviewWindow::screenshots()
+{
+    PreviewWindow window(report::defaultReceiptTemplate(), &m_dataset);
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1100, 900);
+    window.show();
+    QTRY_COMPARE(window.preparedCount(), 1);
+    QVERIFY(window.grab().save(QStringLiteral("/tmp/preview-100.png")));
+    window.findChild<QAction *>(QStringLiteral("actionWholePage"))->trigger();
+    window.findChild<QAction *>(QStringLiteral("actionOutline"))->trigger();
+    QVERIFY(window.findNext(QStringLiteral("墨盒")));
+    QVERIFY(window.grab().save(QStringLiteral("/tmp/preview-whole.png")));
+}
+
+QTEST_MAIN(TestPreviewWindow)
+#include "tst_previewwindow.moc"
