@@ -138,15 +138,17 @@ void TestResizer::fonts_data()
     QTest::addColumn<int>("windowPoints");
     QTest::addColumn<int>("label16Points"); // labels of 16 pixels: 12 points at 96 dpi
     QTest::addColumn<int>("label13Points"); // labels of 13 pixels: 10 points at 96 dpi
-    QTest::newRow("double both") << QSize(1338, 1094) << 16 << 24 << 20;
+    QTest::addColumn<int>("gridPoints");    // the grid's own 8 points
+    QTest::newRow("double both") << QSize(1338, 1094) << 16 << 24 << 20 << 16;
     // Only one direction grows: the smaller factor (1) wins, nothing changes.
-    QTest::newRow("double width") << QSize(1338, 547) << 8 << 12 << 10;
-    QTest::newRow("double height") << QSize(669, 1094) << 8 << 12 << 10;
-    // ff = 4/3: window 10.67 rounds to 11; labels 16 and 13.33 truncate to 16 and 13.
-    QTest::newRow("four thirds") << QSize(892, 740) << 11 << 16 << 13;
-    // ff = 1137/669 = 1.6996: window 13.6 -> 14; labels 20.39 -> 20 and 16.996 -> 16 (the
-    // labels truncate where the window font rounds).
-    QTest::newRow("1.7") << QSize(1137, 930) << 14 << 20 << 16;
+    QTest::newRow("double width") << QSize(1338, 547) << 8 << 12 << 10 << 8;
+    QTest::newRow("double height") << QSize(669, 1094) << 8 << 12 << 10 << 8;
+    // ff = 4/3: window 10.67 rounds to 11; labels 16 and 13.33 and the grid's 10.67 truncate
+    // to 16, 13 and 10.
+    QTest::newRow("four thirds") << QSize(892, 740) << 11 << 16 << 13 << 10;
+    // ff = 1137/669 = 1.6996: window 13.6 -> 14; labels 20.39 -> 20 and 16.996 -> 16, grid
+    // 13.6 -> 13 (the controls truncate where the window font rounds).
+    QTest::newRow("1.7") << QSize(1137, 930) << 14 << 20 << 16 << 13;
 }
 
 void TestResizer::fonts()
@@ -155,6 +157,7 @@ void TestResizer::fonts()
     QFETCH(int, windowPoints);
     QFETCH(int, label16Points);
     QFETCH(int, label13Points);
+    QFETCH(int, gridPoints);
     const QFont label16 = control("Label6")->font();
     const QFont label13 = control("Label4")->font();
     resizeClient(client.width(), client.height());
@@ -166,6 +169,7 @@ void TestResizer::fonts()
     // Edits and the date picker use the window font.
     QCOMPARE(points(control("Edit1")->font()), windowPoints);
     QCOMPARE(points(control("DateTimePicker1")->font()), windowPoints);
+    QCOMPARE(points(control("AdvStringGrid1")->font()), gridPoints);
     for (const char *name : labels16) {
         QCOMPARE(points(control(name)->font()), label16Points);
         if (label16Points == 12)
