@@ -52,6 +52,15 @@ DesignScene::DesignScene(DesignDocument *document, QObject *parent)
     rebuild();
 }
 
+DesignScene::~DesignScene()
+{
+    // The items go while this scene is still whole: nobody hears of their selection ending.
+    m_objectItems.clear();
+    m_bandItems.clear();
+    blockSignals(true);
+    clear();
+}
+
 const report::Page *DesignScene::page() const
 {
     const report::Report &report = m_document->report();

@@ -27,6 +27,7 @@ class DesignScene : public QGraphicsScene
 
 public:
     explicit DesignScene(DesignDocument *document, QObject *parent = nullptr);
+    ~DesignScene() override;
 
     DesignDocument *document() const { return m_document; }
     int pageIndex() const { return 0; }
