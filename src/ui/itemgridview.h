@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class ItemGrid;
 
 // The item grid on the main window (object name AdvStringGrid1): shows the ItemGrid with its
@@ -12,6 +14,9 @@ class ItemGridView : public QWidget
     Q_OBJECT
 
 public:
+    // Editor kinds the grid knows; every cell edits as plain single-line text.
+    enum EditorKind { TextEditor = 0 };
+
     explicit ItemGridView(ItemGrid *grid, QWidget *parent = nullptr);
     ~ItemGridView() override;
 
@@ -20,8 +25,15 @@ public:
     // Current cell as (column, row); starts at (0, 1).
     int currentColumn() const;
     int currentRow() const;
+    // Places the current cell on an item cell without running the line rule (a programmatic
+    // placement, not an operator's move).
     void setCurrentCell(int column, int row);
     bool isEditing() const;
+
+    // The text a cell shows: numbers in the cell's float format, other text as typed.
+    QString displayText(int column, int row) const;
+    int columnWidth(int column) const;
+    int rowHeight(int row) const;
 
     // Stores an open edit and runs the line rule for the current row, as a cursor move would
     // (used by the print command). Throws NumberFormatError like the line rule.
@@ -42,7 +54,13 @@ public:
     void AdvStringGrid1CellChanging(int oldRow, int oldColumn, int newRow, int newColumn,
                                     bool &allow);
 
+protected:
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *object, QEvent *event) override;
+
 private:
+    void applyFonts();
+
     struct Private;
     std::unique_ptr<Private> d;
 };
