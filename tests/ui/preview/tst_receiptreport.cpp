@@ -1,0 +1,152 @@
+#include "ui/receiptreport.h"
+
+#include "previewtesthelpers.h"
+
+#include "core/itemgrid.h"
+#include "report/defaulttemplate.h"
+#include "report/templatefile.h"
+#include "ui/preview/previewwindow.h"
+#include "ui/tform1.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace PreviewTest;
+
+// The print command of the main window through to the preview, over a real receipt database.
+class TestReceiptReport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void printShowsOnlyTheReceiptJustStored();
+    void missingTemplateGivesEmptyPreviewWithoutError();
+    void templateLoadDiscardsEarlierDesign();
+
+private:
+    // Types a receipt into the window and runs the print command; returns what the preview
+    // showed when it had prepared.
+    QStringList printReceipt(TForm1 &form, const QString &customer, const QStringList &items);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    int m_messageBoxes = 0;
+    bool m_modalMaximised = false;
+};
+
+void TestReceiptReport::init()
+{
+    QSettings(QStringLiteral("piaoju"), QStringLiteral("piaoju")).clear();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_messageBoxes = 0;
+}
+
+QStringList TestReceiptReport::printReceipt(TForm1 &form, const QString &customer,
+                                            const QStringList &items)
+{
+    form.Edit2->setText(customer);
+    for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow; ++row)
+        for (int column = 0; column < ItemGrid::ColumnCount; ++column)
+            form.grid().setCell(column, row, QString());
+    for (int i = 0; i < items.size(); ++i) {
+        const int row = ItemGrid::FirstItemRow + i;
+        form.grid().setCell(0, row, items.at(i));
+        form.grid().setCell(1, row, QStringLiteral("个"));
+        form.grid().setCell(2, row, QStringLiteral("1"));
+        form.grid().setCell(3, row, QStringLiteral("5"));
+        form.grid().applyLineRule(row);
+    }
+
+    QStringList shown;
+    bool done = false;
+    ModalWatcher watcher([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            ++m_messageBoxes;
+            box->done(QMessageBox::Ok);
+        } else if (auto *preview = qobject_cast<PreviewWindow *>(modal)) {
+            if (preview->preparedCount() == 0 || done)
+                return;
+            done = true;
+            shown = allTexts(preview->preparedReport());
+            m_modalMaximised = preview->isModal() && preview->isMaximized()
+                               && preview->parentWidget() == &form;
+            preview->reject();
+        }
+    });
+    form.ToolButton8Click();
+    return shown;
+}
+
+void TestReceiptReport::printShowsOnlyTheReceiptJustStored()
+{
+    const QString appDir = m_dir->path() + u'/';
+    report::Report design = report::defaultReceiptTemplate();
+    report::saveTemplate(design, appDir + QStringLiteral("printpf.fr3"));
+    TForm1 form(appDir);
+    ReceiptReport *frxReport1 = ReceiptReport::attach(form);
+    QCOMPARE(frxReport1->templatePath(), appDir + QStringLiteral("printpf.fr3"));
+    QCOMPARE(frxReport1->parent(), &form);
+
+    const QStringList first = printReceipt(form, QStringLiteral("第一位顾客"),
+                                           {QStringLiteral("打印纸"), QStringLiteral("墨盒")});
+    QVERIFY(m_modalMaximised);
+    QVERIFY(first.contains(QStringLiteral("第一位顾客")));
+    QVERIFY(first.contains(QStringLiteral("打印纸")));
+    QVERIFY(first.contains(QStringLiteral("墨盒")));
+
+    const QStringList second = printReceipt(form, QStringLiteral("第二位顾客"),
+                                            {QStringLiteral("订书机")});
+    QVERIFY(second.contains(QStringLiteral("第二位顾客")));
+    QVERIFY(second.contains(QStringLiteral("订书机")));
+    QVERIFY(!second.contains(QStringLiteral("第一位顾客")));
+    QVERIFY(!second.contains(QStringLiteral("打印纸")));
+    QVERIFY(!second.contains(QStringLiteral("墨盒")));
+    QCOMPARE(m_messageBoxes, 0);
+}
+
+void TestReceiptReport::missingTemplateGivesEmptyPreviewWithoutError()
+{
+    const QString appDir = m_dir->path() + u'/';
+    TForm1 form(appDir);
+    ReceiptReport::attach(form);
+    bool previewSeen = false;
+    int pages = -1;
+    ModalWatcher watcher([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            ++m_messageBoxes;
+            box->done(QMessageBox::Ok);
+        } else if (auto *preview = qobject_cast<PreviewWindow *>(modal)) {
+            if (preview->preparedCount() == 0)
+                return;
+            previewSeen = true;
+            pages = int(preview->preparedReport().pages.size());
+            QTimer::singleShot(50, preview, &QDialog::reject); // any late box would show first
+        }
+    });
+    form.Edit2->setText(QStringLiteral("顾客"));
+    form.grid().setCell(0, ItemGrid::FirstItemRow, QStringLiteral("打印纸"));
+    form.ToolButton8Click();
+    QVERIFY(previewSeen);
+    QCOMPARE(pages, 0);
+    QCOMPARE(m_messageBoxes, 0);
+}
+
+void TestReceiptReport::templateLoadDiscardsEarlierDesign()
+{
+    FakeDataset dataset;
+    ReceiptReport receiptReport(m_dir->filePath(QStringLiteral("printpf.fr3")), dataset);
+    receiptReport.report() = report::defaultReceiptTemplate();
+    receiptReport.settings().previewZoomPercent = 150;
+    receiptReport.loadTemplate(); // no file: the design held before is gone, the settings stay
+    QVERIFY(receiptReport.report().isEmpty());
+    QVERIFY(receiptReport.report().fileName().isEmpty());
+    QCOMPARE(receiptReport.settings().previewZoomPercent, 150);
+}
+
+QTEST_MAIN(TestReceiptReport)
+#include "tst_receiptreport.moc"
