@@ -2,8 +2,11 @@
 
 #include "report/templatefile.h"
 #include "store/receiptstore.h"
+#include "ui/designer/reportdesigner.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/tform1.h"
+
+#include <QApplication>
 
 ReceiptReport::ReceiptReport(QString templatePath, report::Dataset &dataset, QObject *parent)
     : QObject(parent)
@@ -17,6 +20,17 @@ ReceiptReport *ReceiptReport::attach(TForm1 &form)
 {
     auto *receiptReport = new ReceiptReport(form.templatePath(), form.store().dataset(), &form);
     form.setShowReport([receiptReport, &form] { receiptReport->print(&form); });
+    // The design command: the designer on the same template; its preview shows the stored
+    // receipt with the layout as edited, saved or not.
+    form.setDesignReport([receiptReport, &form] {
+        designer::ReportDesigner::design(
+            receiptReport->report(), receiptReport->templatePath(), &form,
+            &receiptReport->dataset(), [receiptReport](const report::Report &edited) {
+                PreviewWindow::showPreview(edited, &receiptReport->dataset(),
+                                           QApplication::activeWindow(),
+                                           receiptReport->settings());
+            });
+    });
     return receiptReport;
 }
 
