@@ -1,15 +1,16 @@
 // piaoju: fills in Chinese paper receipts and prints them onto pre-printed receipt paper.
 
+#include "core/appdir.h"
 #include "ui/application.h"
-
-#include <QMainWindow>
+#include "ui/icons.h"
+#include "ui/tform1.h"
 
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("泓穆短信平台票据打印系统"));
-    window.resize(669, 547);
-    window.show();
+    app.setWindowIcon(Icons::programIcon());
+    // Creating the window opens the receipt database; the first show resets the entry.
+    TForm1 form1(AppDir());
+    form1.show();
     return app.exec();
 }

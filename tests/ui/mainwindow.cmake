@@ -1,3 +1,7 @@
 # Tests of the main window.
 piaoju_add_test(tst_tform1_errorbox SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tform1_errorbox.cpp
     LIBRARIES piaoju_ui)
+piaoju_add_test(tst_resizer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_resizer.cpp
+    LIBRARIES piaoju_ui)
+piaoju_add_test(tst_tform1 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tform1.cpp
+    LIBRARIES piaoju_ui Qt6::Sql)
