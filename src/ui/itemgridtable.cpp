@@ -43,7 +43,10 @@ ItemGridTable::ItemGridTable(Part part, QWidget *parent)
         setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
         setFocusPolicy(Qt::StrongFocus);
     } else {
-        // The fixed rows are shown, never selected, edited or focused.
+        // The fixed rows are shown in the button face colour, never selected, edited or focused.
+        QPalette fixedPalette = palette();
+        fixedPalette.setColor(QPalette::Base, fixedPalette.color(QPalette::Button));
+        setPalette(fixedPalette);
         setSelectionMode(NoSelection);
         setEditTriggers(NoEditTriggers);
         setFocusPolicy(Qt::NoFocus);

@@ -80,15 +80,21 @@ struct ItemGridView::Private
         baseFontSize = size;
     }
 
-    // The last column fills the inner width (less one pixel) unless the others overflow it.
-    void stretchLastColumn()
+    // The last column fills the inner width (less one pixel) unless the others overflow it;
+    // then it keeps the width it was fitted to and the grid scrolls sideways.
+    void stretchLastColumn(qreal currentFontSize)
     {
         const int last = ItemGrid::ColumnCount - 1;
         int others = 0;
         for (int column = 0; column < last; ++column)
             others += items->columnWidth(column);
-        const int width = items->viewport()->width() - others - 1;
-        if (width >= MinimumFittedWidth && width != items->columnWidth(last))
+        int width = items->viewport()->width() - others - 1;
+        if (width < MinimumFittedWidth) {
+            width = std::max(MinimumFittedWidth,
+                             int(std::lround(baseWidths[std::size_t(last)] * currentFontSize
+                                             / baseFontSize)));
+        }
+        if (width != items->columnWidth(last))
             setWidth(last, width);
     }
 
@@ -208,7 +214,7 @@ ItemGridView::ItemGridView(ItemGrid *grid, QWidget *parent)
         connect(table, &ItemGridTable::columnDragged, this, [this](int column, int width) {
             d->setWidth(column, width);
             d->recordBaseWidths(fontSize(font()));
-            d->stretchLastColumn();
+            d->stretchLastColumn(fontSize(font()));
         });
         // Every part scrolls sideways with the others.
         connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, d->horizontalBar,
@@ -225,8 +231,12 @@ ItemGridView::ItemGridView(ItemGrid *grid, QWidget *parent)
             &QScrollBar::setValue);
     connect(d->verticalBar, &QScrollBar::valueChanged, d->items->verticalScrollBar(),
             &QScrollBar::setValue);
-    connect(d->items->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
-            [this] { d->syncScrollBars(); });
+    connect(d->items->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        d->syncScrollBars();
+        // Column widths settle after a delay; the cell being worked on stays in sight.
+        if (d->items->currentIndex().isValid())
+            d->items->scrollTo(d->items->currentIndex());
+    });
     connect(d->items->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             [this] { d->syncScrollBars(); });
     d->items->viewport()->installEventFilter(this);
@@ -353,7 +363,7 @@ void ItemGridView::fitColumns(int extra)
         d->setWidth(column, std::max(MinimumFittedWidth, widest + CellTextMargins + extra));
     }
     d->recordBaseWidths(fontSize(font()));
-    d->stretchLastColumn();
+    d->stretchLastColumn(fontSize(font()));
 }
 
 void ItemGridView::fitCaptionRow()
@@ -427,7 +437,7 @@ void ItemGridView::changeEvent(QEvent *event)
 bool ItemGridView::eventFilter(QObject *object, QEvent *event)
 {
     if (d && object == d->items->viewport() && event->type() == QEvent::Resize)
-        d->stretchLastColumn();
+        d->stretchLastColumn(fontSize(font()));
     return QWidget::eventFilter(object, event);
 }
 
@@ -445,5 +455,5 @@ void ItemGridView::applyFonts()
     const qreal factor = fontSize(font()) / d->baseFontSize;
     for (int column = 0; column < ItemGrid::ColumnCount; ++column)
         d->setWidth(column, int(std::lround(d->baseWidths[std::size_t(column)] * factor)));
-    d->stretchLastColumn();
+    d->stretchLastColumn(fontSize(font()));
 }

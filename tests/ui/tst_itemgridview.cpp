@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void escapeRestoresText();
     void caretKeysStayInEditor();
     void longItemNameWidensFirstColumn();
+    void overflowScrollsAllParts();
     void clickOnCaptionOrFooterSelectsNothing_data();
     void clickOnCaptionOrFooterSelectsNothing();
     void clickMovesAndRunsRule();
@@ -309,6 +311,32 @@ void TestItemGridView::longItemNameWidensFirstColumn()
              QFontMetrics(w.view->font()).horizontalAdvance(w.grid.cell(0, 1)) + 28);
 }
 
+void TestItemGridView::overflowScrollsAllParts()
+{
+    Window w;
+    w.grid.setCell(4, 1, u"123456.78"_qs);
+    // Widest shown text + 8 + 20; before the overflow the column is stretched wider than that.
+    const int fittedLast = QFontMetrics(w.view->font()).horizontalAdvance(u"123456.78"_qs) + 28;
+    QVERIFY(w.view->columnWidth(4) > fittedLast);
+    w.view->setFocus();
+    type(QString(120, u'W'));
+    QApplication::processEvents();
+    // The others overflow: the last column keeps its fitted width and the grid scrolls.
+    QCOMPARE(w.view->columnWidth(4), fittedLast);
+    QScrollBar *bar = nullptr;
+    for (QScrollBar *candidate : w.view->findChildren<QScrollBar *>()) {
+        if (candidate->orientation() == Qt::Horizontal && candidate->isVisible())
+            bar = candidate;
+    }
+    QVERIFY(bar);
+    QCOMPARE(bar->maximum(), w.sumOfWidths() - w.items()->viewport()->width());
+    bar->setValue(bar->maximum());
+    for (QTableView *part : {w.items(), w.caption(), w.footer()})
+        QCOMPARE(part->horizontalScrollBar()->value(), bar->maximum());
+    QCOMPARE(w.caption()->columnViewportPosition(4), w.items()->columnViewportPosition(4));
+    QCOMPARE(w.footer()->columnViewportPosition(4), w.items()->columnViewportPosition(4));
+}
+
 void TestItemGridView::clickOnCaptionOrFooterSelectsNothing_data()
 {
     QTest::addColumn<bool>("onCaption");
@@ -493,6 +521,15 @@ void TestItemGridView::screenshots()
         w.view->setCurrentCell(3, 4);
         QApplication::processEvents();
         w.view->grab().save(dir + u"/grid-filled-%1.png"_qs.arg(scale * 100));
+
+        // An item name wider than the grid: both parts scroll together with the outer bar.
+        w.view->setCurrentCell(0, 2);
+        press(Qt::Key_Return);
+        press(Qt::Key_End);
+        type(u" with a very long description that does not fit into the grid at all, no matter how"_qs);
+        w.view->setCurrentCell(4, 2);
+        QApplication::processEvents();
+        w.view->grab().save(dir + u"/grid-overflow-%1.png"_qs.arg(scale * 100));
     }
 }
 
