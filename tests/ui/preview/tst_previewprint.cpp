@@ -1,0 +1,317 @@
+#include "ui/preview/previewwindow.h"
+
+#include "previewtesthelpers.h"
+
+#include "report/defaulttemplate.h"
+#include "ui/preview/reportprinting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <climits>
+
+using namespace PreviewTest;
+
+namespace {
+
+constexpr double PointsPerMm = 72.0 / 25.4;
+
+// A word as pdftotext -bbox places it, in mm from the sheet's top-left corner.
+struct Word
+{
+    QString text;
+    QRectF rect;
+};
+
+struct PdfPage
+{
+    QSizeF size; // mm
+    QList<Word> words;
+};
+
+QList<PdfPage> readBoxes(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    QList<PdfPage> pages;
+    QXmlStreamReader xml(process.readAllStandardOutput());
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto number = [&xml](const char *name) {
+            return xml.attributes().value(QLatin1String(name)).toDouble() / PointsPerMm;
+        };
+        if (xml.name() == QLatin1String("page")) {
+            pages.append({QSizeF(number("width"), number("height")), {}});
+        } else if (xml.name() == QLatin1String("word") && !pages.isEmpty()) {
+            const QRectF rect(QPointF(number("xMin"), number("yMin")),
+                              QPointF(number("xMax"), number("yMax")));
+            pages.last().words.append({xml.readElementText(), rect});
+        }
+    }
+    return pages;
+}
+
+// Where the cups-pdf backend writes its files (the Out setting), empty when unknown.
+QString cupsPdfOutFolder()
+{
+    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (!conf.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : conf.readAll().split('\n')) {
+        if (line.startsWith("Out ")) {
+            const QString folder = QString::fromUtf8(line.mid(4).trimmed());
+            return folder.contains(u'$') ? QString() : folder;
+        }
+    }
+    return {};
+}
+
+QStringList pdfFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+}
+
+// The first page rendered in grey at dpi by pdftoppm; null when it cannot be rendered.
+QImage render(const QString &pdf, int dpi)
+{
+    QTemporaryDir dir;
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"),
+                                               QString::number(dpi), QStringLiteral("-singlefile"),
+                                               pdf, dir.filePath(QStringLiteral("page"))});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QImage(dir.filePath(QStringLiteral("page.pgm")));
+}
+
+// The inked part of image within areaMm (mm from the sheet's corner), in mm; null when blank.
+QRectF inkBox(const QImage &image, const QRectF &areaMm, int dpi)
+{
+    const double pxPerMm = dpi / 25.4;
+    const QRect area = QRect(qFloor(areaMm.left() * pxPerMm), qFloor(areaMm.top() * pxPerMm),
+                             qCeil(areaMm.width() * pxPerMm), qCeil(areaMm.height() * pxPerMm))
+                           .intersected(image.rect());
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = qMin(left, x);
+                top = qMin(top, y);
+                right = qMax(right, x);
+                bottom = qMax(bottom, y);
+            }
+    if (right < 0)
+        return {};
+    return QRectF(left / pxPerMm, top / pxPerMm, (right - left + 1) / pxPerMm,
+                  (bottom - top + 1) / pxPerMm);
+}
+
+} // namespace
+
+// Printing from the preview: what reaches the paper sits where the template puts it.
+class TestPreviewPrint : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void selectedPages_data();
+    void selectedPages();
+    void printedPdfMatchesTemplate();
+    void printsThroughCupsPdfQueue();
+
+private:
+    void checkPositions(const QString &pdf);
+    std::unique_ptr<PreviewWindow> preparedWindow();
+
+    FakeDataset m_dataset;
+};
+
+void TestPreviewPrint::initTestCase()
+{
+    QSettings(QStringLiteral("piaoju"), QStringLiteral("piaoju")).clear();
+    m_dataset.setReceipt(QStringLiteral("北京泓穆科技"),
+                         {QStringLiteral("打印纸"), QStringLiteral("墨盒"), QStringLiteral("订书机")});
+}
+
+void TestPreviewPrint::selectedPages_data()
+{
+    QTest::addColumn<int>("range");
+    QTest::addColumn<QString>("ranges");
+    QTest::addColumn<QList<int>>("pages");
+    QTest::newRow("all") << int(QPrinter::AllPages) << QString() << QList<int>{0, 1, 2, 3};
+    QTest::newRow("2-3") << int(QPrinter::PageRange) << QStringLiteral("2-3") << QList<int>{1, 2};
+    QTest::newRow("1,4") << int(QPrinter::PageRange) << QStringLiteral("1,4") << QList<int>{0, 3};
+    QTest::newRow("beyond the end") << int(QPrinter::PageRange) << QStringLiteral("4-9")
+                                    << QList<int>{3};
+    QTest::newRow("current page") << int(QPrinter::CurrentPage) << QString() << QList<int>{2};
+}
+
+void TestPreviewPrint::selectedPages()
+{
+    QFETCH(int, range);
+    QFETCH(QString, ranges);
+    QFETCH(QList<int>, pages);
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPrintRange(QPrinter::PrintRange(range));
+    if (!ranges.isEmpty())
+        printer.setPageRanges(QPageRanges::fromString(ranges));
+    QCOMPARE(ReportPrinting::selectedPages(printer, 4, 2), pages);
+}
+
+std::unique_ptr<PreviewWindow> TestPreviewPrint::preparedWindow()
+{
+    auto window = std::make_unique<PreviewWindow>(report::defaultReceiptTemplate(), &m_dataset);
+    window->show();
+    if (!QTest::qWaitFor([&window] { return window->preparedCount() == 1; }))
+        return {};
+    return window;
+}
+
+void TestPreviewPrint::checkPositions(const QString &pdf)
+{
+    const QList<PdfPage> pages = readBoxes(pdf);
+    QCOMPARE(pages.size(), 1);
+    // The paper is the prepared A4 sheet, not shrunk into printer margins.
+    QVERIFY(qAbs(pages[0].size.width() - 210) < 0.5);
+    QVERIFY(qAbs(pages[0].size.height() - 297) < 0.5);
+
+    // Texts of the template at their place on the sheet: the 10 mm margin, the band's top and
+    // the object's own position (title band at 10 mm, master rows from 58 mm, 8 mm apart).
+    const struct { const char *text; double left; double top; } expected[] = {
+        {"顾客名称：", 10 + 8, 10 + 14},
+        {"北京泓穆科技", 10 + 27, 10 + 15},
+        {"地址：", 10 + 8, 10 + 23},
+        {"单位", 10 + 37, 10 + 40},
+        {"数量", 10 + 59, 10 + 39.7},
+        {"金额", 10 + 116, 10 + 40.3},
+        {"打印纸", 10 + 8.2, 58 + 1.8},
+        {"墨盒", 10 + 8.2, 58 + 8 + 1.8},
+        {"订书机", 10 + 8.2, 58 + 16 + 1.8},
+        {"12.00", 10 + 89.2, 58 + 16 + 1.8},
+    };
+    const QList<Word> &words = pages[0].words;
+    for (const auto &e : expected) {
+        const QString text = QString::fromUtf8(e.text);
+        const Word *best = nullptr;
+        for (const Word &word : words) {
+            if (word.text == text
+                && (!best || QLineF(word.rect.topLeft(), QPointF(e.left, e.top)).length()
+                                 < QLineF(best->rect.topLeft(), QPointF(e.left, e.top)).length()))
+                best = &word;
+        }
+        QVERIFY2(best, qPrintable(text + QStringLiteral(" is not in the PDF")));
+        const QString where = QStringLiteral("%1 at (%2, %3) mm, expected (%4, %5)")
+                                  .arg(text).arg(best->rect.left(), 0, 'f', 2)
+                                  .arg(best->rect.top(), 0, 'f', 2).arg(e.left).arg(e.top);
+        qInfo().noquote() << where;
+        QVERIFY2(qAbs(best->rect.left() - e.left) <= 0.5, qPrintable(where));
+        QVERIFY2(qAbs(best->rect.top() - e.top) <= 0.5, qPrintable(where));
+    }
+}
+
+void TestPreviewPrint::printedPdfMatchesTemplate()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const auto window = preparedWindow();
+    QVERIFY(window);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    window->printTo(printer);
+    checkPositions(printer.outputFileName());
+    if (QTest::currentTestFailed())
+        dir.setAutoRemove(false);
+}
+
+void TestPreviewPrint::printsThroughCupsPdfQueue()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    if (!QPrinterInfo::availablePrinterNames().contains(QStringLiteral("PDF")))
+        QSKIP("no CUPS queue \"PDF\": run scripts/cups-pdf-printer.sh (as root) to add the "
+              "virtual PDF printer");
+    const QString out = cupsPdfOutFolder();
+    if (out.isEmpty() || !QFileInfo(out).isDir())
+        QSKIP("the cups-pdf output folder (Out in /etc/cups/cups-pdf.conf) is not a fixed folder");
+
+    const auto window = preparedWindow();
+    QVERIFY(window);
+    const QStringList before = pdfFiles(out);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QStringLiteral("PDF"));
+    QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
+    printer.setDocName(QStringLiteral("piaoju-print-test"));
+    window->printTo(printer);
+
+    // The queue converts in the background; wait for its file to be complete.
+    QString pdf;
+    const bool arrived = QTest::qWaitFor([&] {
+        for (const QString &file : pdfFiles(out)) {
+            if (!before.contains(file) && file.contains(QStringLiteral("piaoju-print-test"))) {
+                const QString path = QDir(out).filePath(file);
+                QFile f(path);
+                if (f.open(QIODevice::ReadOnly) && f.size() > 0) {
+                    f.seek(f.size() - qMin<qint64>(f.size(), 32));
+                    if (f.readAll().contains("%%EOF")) {
+                        pdf = path;
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }, 60000);
+    QVERIFY2(arrived, "the PDF queue wrote no file; see /var/log/cups/error_log");
+    // The queue's PDF is written again by ghostscript, whose fonts lose the text's Unicode
+    // mapping: compare where the ink of each text lies with the file printed directly (whose
+    // words sit on the template's positions, checked above).
+    QTemporaryDir dir;
+    QPrinter direct(QPrinter::HighResolution);
+    direct.setOutputFormat(QPrinter::PdfFormat);
+    direct.setOutputFileName(dir.filePath(QStringLiteral("direct.pdf")));
+    window->printTo(direct);
+    constexpr int Dpi = 300;
+    const QImage queued = render(pdf, Dpi);
+    const QImage reference = render(direct.outputFileName(), Dpi);
+    QVERIFY2(!queued.isNull() && !reference.isNull(), "pdftoppm could not render the PDFs");
+    QCOMPARE(queued.size(), reference.size()); // same paper
+    int compared = 0;
+    for (const report::PreparedItem &item : window->preparedReport().pages.first().items) {
+        if (item.kind != report::PreparedItem::Kind::Text || item.text.trimmed().isEmpty())
+            continue;
+        const QRectF area = item.rect.adjusted(-1, -1, 1, 1);
+        const QRectF expected = inkBox(reference, area, Dpi);
+        const QRectF actual = inkBox(queued, area, Dpi);
+        QVERIFY2(expected.isValid() && actual.isValid(), qPrintable(item.text));
+        const QString where = QStringLiteral("%1: ink at (%2, %3) mm, directly (%4, %5) mm")
+                                  .arg(item.text).arg(actual.left(), 0, 'f', 2)
+                                  .arg(actual.top(), 0, 'f', 2).arg(expected.left(), 0, 'f', 2)
+                                  .arg(expected.top(), 0, 'f', 2);
+        QVERIFY2(qAbs(actual.left() - expected.left()) <= 0.5, qPrintable(where));
+        QVERIFY2(qAbs(actual.top() - expected.top()) <= 0.5, qPrintable(where));
+        QVERIFY2(qAbs(actual.right() - expected.right()) <= 0.5, qPrintable(where));
+        ++compared;
+    }
+    QVERIFY(compared > 20);
+    QFile::remove(pdf);
+}
+
+QTEST_MAIN(TestPreviewPrint)
+#include "tst_previewprint.moc"
