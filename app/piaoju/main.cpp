@@ -1,6 +1,6 @@
 // piaoju: fills in Chinese paper receipts and prints them onto pre-printed receipt paper.
 
-#include "core/appdir.h"
+#include "core/datafiles.h"
 #include "ui/application.h"
 #include "ui/icons.h"
 #include "ui/receiptreport.h"
@@ -55,8 +55,9 @@ int main(int argc, char *argv[])
 {
     Application app(argc, argv);
     app.setWindowIcon(Icons::programIcon());
-    // Creating the window opens the receipt database; the first show resets the entry.
-    TForm1 form1(AppDir());
+    // Creating the window opens the receipt database; the first show resets the entry. The data
+    // files live in AppDir, or in the user's data folder when AppDir is not writable.
+    TForm1 form1(DataFiles::directory());
     ReceiptReport::attach(form1); // frxReport1: the print command shows the preview
     ExitAfterFirstPaint benchHook;
     if (qEnvironmentVariableIsSet("PIAOJU_BENCH_EXIT_AFTER_SHOW"))
