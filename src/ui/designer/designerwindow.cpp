@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
@@ -132,11 +133,13 @@ void DesignerWindow::createActions()
     QAction *undo = m_document->undoStack()->createUndoAction(this, QStringLiteral("撤销"));
     undo->setObjectName(QStringLiteral("undo"));
     undo->setShortcut(QKeySequence::Undo);
+    undo->setIconText(QStringLiteral("撤销")); // the menu names the step, the toolbar stays short
     undo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     m_actions.insert(undo->objectName(), undo);
     QAction *redo = m_document->undoStack()->createRedoAction(this, QStringLiteral("重做"));
     redo->setObjectName(QStringLiteral("redo"));
     redo->setShortcut(QKeySequence::Redo);
+    redo->setIconText(QStringLiteral("重做"));
     redo->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     m_actions.insert(redo->objectName(), redo);
 
@@ -277,6 +280,7 @@ void DesignerWindow::createMenusAndToolBars()
     main->addWidget(m_gridStep);
     main->addAction(a("showData"));
 
+    addToolBarBreak();
     QToolBar *objects = addToolBar(QStringLiteral("对象"));
     objects->setObjectName(QStringLiteral("objectToolBar"));
     objects->addActions({a("insertText"), a("insertLine"), a("insertRectangle"),
@@ -305,6 +309,8 @@ void DesignerWindow::createDocks()
     m_fieldDock->setObjectName(QStringLiteral("fieldDock"));
     m_fieldDock->setWidget(m_fields);
     addDockWidget(Qt::LeftDockWidgetArea, m_fieldDock);
+    // Room for the page first; a saved layout replaces this.
+    resizeDocks({m_fieldDock, m_propertyDock}, {150, 290}, Qt::Horizontal);
 }
 
 void DesignerWindow::updateActions()
@@ -566,6 +572,15 @@ void DesignerWindow::duplicate()
 void DesignerWindow::deleteSelection()
 {
     m_document->removeObjects(m_scene->selectedObjectIds(), QStringLiteral("删除"));
+}
+
+void DesignerWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        m_view->showPageStart();
+    }
 }
 
 void DesignerWindow::closeEvent(QCloseEvent *event)

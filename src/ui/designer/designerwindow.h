@@ -70,6 +70,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createActions();
@@ -111,6 +112,7 @@ private:
     PreviewFunction m_preview;
     FileNameAsker m_askFileName;
     QHash<QString, QAction *> m_actions;
+    bool m_shownOnce = false;
 };
 
 } // namespace designer

@@ -132,8 +132,8 @@ void BandItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     painter->setFont(labelFont);
     painter->setPen(QColor(30, 40, 70));
     const QString text = band->name + QLatin1Char('\n') + BandDescription::typeName(band->type)
-        + QStringLiteral(" %1 mm").arg(band->height, 0, 'f', 2);
-    painter->drawText(label.adjusted(1.0, 0.5, -0.5, 0), Qt::AlignLeft | Qt::AlignTop, text);
+        + QLatin1Char('\n') + QStringLiteral("%1 mm").arg(band->height, 0, 'f', 2);
+    painter->drawText(label.adjusted(1.0, 0.5, -1.0, 0), Qt::AlignRight | Qt::AlignTop, text);
     painter->restore();
 }
 

@@ -32,7 +32,7 @@ class BandItem : public QGraphicsItem
 public:
     BandItem(DesignScene *scene, int bandId);
 
-    static constexpr double LabelWidth = 42.0; // mm, left of the paper
+    static constexpr double LabelWidth = 30.0; // mm, left of the paper
 
     int type() const override { return BandItemType; }
     int bandId() const { return m_bandId; }

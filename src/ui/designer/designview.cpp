@@ -85,6 +85,12 @@ void DesignView::zoomToFitPage()
     centerOn(QPointF(paper.width() / 2 - 20.0, paper.height() / 2));
 }
 
+void DesignView::showPageStart()
+{
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+}
+
 void DesignView::keyPressEvent(QKeyEvent *event)
 {
     const bool hasSelection = !m_scene->selectedObjectIds().isEmpty();

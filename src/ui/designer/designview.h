@@ -25,6 +25,8 @@ public:
     void zoomOut();
     void zoomToFitPage();
     void actualSize() { setZoom(1.0); }
+    // Scrolls to the top left, where the band labels and the paper's corner are.
+    void showPageStart();
     // Screen pixels per mm at the current zoom.
     double pixelsPerMm() const;
 

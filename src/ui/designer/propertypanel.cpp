@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace designer {
 
@@ -53,7 +54,10 @@ PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidg
     , m_scene(scene)
 {
     setObjectName(QStringLiteral("propertyPanel"));
-    auto *form = new QFormLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    outer->addLayout(form);
+    outer->addStretch(1);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
     m_summary = new QLabel(this);

@@ -17,6 +17,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -79,6 +83,8 @@ private Q_SLOTS:
     void alignAndSameSize();
     void copyPasteDuplicateDelete();
     void fieldFromTreeGoesIntoCurrentBand();
+    void propertyPanelEditsTheSelection();
+    void previewGetsTheEditedReport();
     void closePrompt_data();
     void closePrompt();
     void saveFailureKeepsTheDesignerOpen();
@@ -357,6 +363,65 @@ void TestDesignerWindow::fieldFromTreeGoesIntoCurrentBand()
     const report::ReportObject *object = m_window->document()->report().object(selected.first());
     QCOMPARE(object->text, QStringLiteral("[frxDBDataset1.\"顾客名称\"]"));
     QCOMPARE(m_window->document()->report().bandOfObject(object->id), footer);
+}
+
+void TestDesignerWindow::propertyPanelEditsTheSelection()
+{
+    DesignDocument *document = m_window->document();
+    const report::Report before = document->report();
+    const int customer = objectWithText(before, QStringLiteral("顾客名称\""));
+    const int address = objectWithText(before, QStringLiteral("地址\""));
+    m_window->scene()->selectObjects({customer, address});
+
+    auto *left = m_window->findChild<QDoubleSpinBox *>(QStringLiteral("leftSpin"));
+    QVERIFY(left);
+    QCOMPARE(left->value(), before.object(customer)->geometry.x());
+    left->setFocus();
+    left->selectAll();
+    QTest::keyClicks(left, QStringLiteral("12.34"));
+    QTest::keyClick(left, Qt::Key_Return);
+    QCOMPARE(document->report().object(customer)->geometry.x(), 12.34);
+    QCOMPARE(document->report().object(address)->geometry.x(), 12.34);
+    QCOMPARE(document->report().object(address)->geometry.width(),
+             before.object(address)->geometry.width());
+    QCOMPARE(document->undoStack()->count(), 1); // both objects in one step
+
+    auto *bold = m_window->findChild<QCheckBox *>(QStringLiteral("boldCheck"));
+    QTest::mouseClick(bold, Qt::LeftButton);
+    QVERIFY(document->report().object(customer)->style.font.bold);
+    QVERIFY(document->report().object(address)->style.font.bold);
+    // Each keeps its own size and family: only bold changed.
+    QCOMPARE(document->report().object(address)->style.font.pointSize,
+             before.object(address)->style.font.pointSize);
+
+    auto *format = m_window->findChild<QComboBox *>(QStringLiteral("formatCombo"));
+    format->setFocus();
+    format->lineEdit()->selectAll();
+    QTest::keyClicks(format->lineEdit(), QStringLiteral("%2.2m"));
+    QTest::keyClick(format->lineEdit(), Qt::Key_Return);
+    QCOMPARE(document->report().object(customer)->format.pattern(), QStringLiteral("%2.2m"));
+    QCOMPARE(document->undoStack()->count(), 3);
+
+    while (document->undoStack()->canUndo())
+        document->undoStack()->undo();
+    QVERIFY(document->report() == before);
+}
+
+void TestDesignerWindow::previewGetsTheEditedReport()
+{
+    int calls = 0;
+    report::Report shown;
+    m_window->setPreviewFunction([&](const report::Report &edited) {
+        ++calls;
+        shown = edited;
+    });
+    const int id = objectWithText(m_window->document()->report(), QStringLiteral("顾客名称\""));
+    m_window->scene()->selectObjects({id});
+    QTest::keyClick(m_window->view(), Qt::Key_Down, Qt::ShiftModifier);
+    m_window->action(QStringLiteral("preview"))->trigger();
+    QCOMPARE(calls, 1);
+    QVERIFY(shown == m_window->document()->report());
+    QVERIFY(m_window->document()->isModified()); // previewing does not save
 }
 
 void TestDesignerWindow::closePrompt_data()
