@@ -2,8 +2,11 @@
 
 #include "report/dataset.h"
 #include "report/datasetrun.h"
+#include "report/expressionfunction.h"
 #include "report/report.h"
 #include "report/textexpression.h"
+
+#include "core/error.h"
 
 #include <QHash>
 
@@ -19,6 +22,8 @@ struct CompiledPiece
     QString literal;
     Dataset *dataset = nullptr;
     int field = -1;
+    QString function; // a call on the field (digit, capitals); empty: the field's value
+    QStringList arguments;
 };
 
 struct CompiledObject
@@ -27,6 +32,11 @@ struct CompiledObject
     QList<CompiledPiece> pieces;
     QImage image;
 };
+
+QString objectLabel(const ReportObject &object)
+{
+    return object.name.isEmpty() ? QStringLiteral("#%1").arg(object.id) : object.name;
+}
 
 // Lays out one template page design into prepared pages.
 class PageLayout
@@ -87,6 +97,13 @@ private:
     {
         PreparedPage page;
         page.size = m_page.size();
+        if (!m_page.background.isEmpty()) {
+            // Decoded once per template page; the pages share the image.
+            if (m_background.isNull())
+                m_background.loadFromData(m_page.background.imageData);
+            page.background = m_background;
+            page.backgroundRect = m_page.background.placement;
+        }
         m_output.append(page);
         m_y = m_printable.top();
         for (const Band *header : m_headers)
@@ -233,7 +250,17 @@ private:
             const int row = m_rows.value(piece.dataset, 0);
             if (row >= piece.dataset->rowCount())
                 continue; // no current row: the field prints empty
-            text += compiled.object->format.format(piece.dataset->value(row, piece.field), m_locale);
+            const QVariant value = piece.dataset->value(row, piece.field);
+            if (piece.function.isEmpty()) {
+                text += compiled.object->format.format(value, m_locale);
+                continue;
+            }
+            try {
+                text += ExpressionFunction::evaluate(piece.function, piece.arguments, value);
+            } catch (const Error &error) {
+                m_errors.append(QStringLiteral("对象 %1：%2").arg(objectLabel(*compiled.object),
+                                                                error.message()));
+            }
         }
         return text;
     }
@@ -247,6 +274,7 @@ private:
     QList<PreparedPage> &m_output;
 
     QRectF m_printable;
+    QImage m_background;
     QList<const Band *> m_headers;
     QList<const Band *> m_footers;
     double m_footerHeight = 0;
@@ -255,11 +283,6 @@ private:
     // Title and data header bands placed since the last row: (first item, top) of each.
     QList<std::pair<qsizetype, double>> m_headings;
 };
-
-QString objectLabel(const ReportObject &object)
-{
-    return object.name.isEmpty() ? QStringLiteral("#%1").arg(object.id) : object.name;
-}
 
 CompiledObject compile(const ReportObject &object, DatasetRun &run, QStringList &errors)
 {
@@ -280,7 +303,9 @@ CompiledObject compile(const ReportObject &object, DatasetRun &run, QStringList 
         errors.append(QStringLiteral("对象 %1：%2").arg(objectLabel(object), error));
     for (const TextExpression::Segment &segment : expression.segments()) {
         CompiledPiece piece;
-        if (!segment.isField) {
+        piece.function = segment.function;
+        piece.arguments = segment.arguments;
+        if (!segment.isField && !segment.isFunction()) {
             piece.literal = segment.text;
         } else if (Dataset *dataset = run.use(segment.dataset)) {
             piece.field = dataset->fieldIndex(segment.field);
@@ -294,7 +319,7 @@ CompiledObject compile(const ReportObject &object, DatasetRun &run, QStringList 
                               .arg(objectLabel(object), segment.dataset, segment.text));
         }
         // Unresolvable fields print nothing; the error line says why.
-        if (!segment.isField || piece.dataset)
+        if ((!segment.isField && !segment.isFunction()) || piece.dataset)
             compiled.pieces.append(piece);
     }
     return compiled;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/band.h"
+#include "report/pagebackground.h"
 
 #include <QList>
 #include <QMarginsF>
@@ -20,6 +21,7 @@ struct Page
     Orientation orientation = Orientation::Portrait;
     QMarginsF margins = QMarginsF(10.0, 10.0, 10.0, 10.0); // mm
     QList<Band> bands;
+    PageBackground background; // the scanned paper form, shown while designing only
 
     // The sheet as printed, orientation applied, in mm.
     QSizeF size() const;

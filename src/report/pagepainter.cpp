@@ -2,6 +2,7 @@
 
 #include "report/page.h"
 #include "report/reportobject.h"
+#include "report/textfit.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -93,8 +94,11 @@ void PagePainter::paintTextBox(QPainter &painter, const QRectF &rectMm, const QS
         const double dpi = device ? device->logicalDpiY() : 96.0;
         const double zoom = pixelsPerMm * 25.4 / dpi;
 
+        const double pointSize = style.shrinkToFit
+            ? TextFit::printedPointSize(text, style, rectMm.size())
+            : style.font.pointSize;
         QFont font = style.font.toQFont();
-        font.setPointSizeF(qMax(0.1, style.font.pointSize * zoom));
+        font.setPointSizeF(qMax(0.1, pointSize * zoom));
         int flags = int(alignmentFlags(style));
         if (style.wordWrap)
             flags |= Qt::TextWordWrap;
@@ -134,10 +138,22 @@ void PagePainter::paintItem(const PreparedItem &item, QPainter &painter)
     }
 }
 
-void PagePainter::paintPage(const PreparedPage &page, QPainter &painter)
+void PagePainter::paintBackground(const QImage &image, const QRectF &rectMm, QPainter &painter)
+{
+    if (image.isNull() || rectMm.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rectMm, image);
+    painter.restore();
+}
+
+void PagePainter::paintPage(const PreparedPage &page, QPainter &painter, bool withBackground)
 {
     painter.save();
     applyMillimetreScale(painter);
+    if (withBackground)
+        paintBackground(page.background, page.backgroundRect, painter);
     for (const PreparedItem &item : page.items)
         paintItem(item, painter);
     painter.restore();
@@ -163,10 +179,16 @@ void PagePainter::paintObject(const ReportObject &object, const QRectF &rectMm, 
     paintItem(item, painter);
 }
 
-void PagePainter::paintDesignPage(const Page &page, QPainter &painter, bool withBandGuides)
+void PagePainter::paintDesignPage(const Page &page, QPainter &painter, bool withBandGuides,
+                                  bool withBackground)
 {
     painter.save();
     applyMillimetreScale(painter);
+    if (withBackground && !page.background.isEmpty()) {
+        QImage image;
+        image.loadFromData(page.background.imageData);
+        paintBackground(image, page.background.placement, painter);
+    }
     const QRectF printable = page.printableRect();
     if (withBandGuides) {
         QPen guide(QColor(160, 160, 160));

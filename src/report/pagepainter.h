@@ -2,7 +2,9 @@
 
 #include "report/preparedreport.h"
 
+class QImage;
 class QPainter;
+class QRectF;
 
 namespace report {
 
@@ -15,12 +17,18 @@ struct ReportObject;
 class PagePainter
 {
 public:
-    // Draws a prepared page with its top-left corner at the painter's origin.
-    static void paintPage(const PreparedPage &page, QPainter &painter);
+    // Draws a prepared page with its top-left corner at the painter's origin. withBackground
+    // draws the scanned paper form under the objects: for the screen only, so the printer and
+    // the exports never pass it.
+    static void paintPage(const PreparedPage &page, QPainter &painter, bool withBackground = false);
 
     // Design view of a template page: bands stacked in template order, objects with their
     // expressions shown as written, band outlines and names when withBandGuides is set.
-    static void paintDesignPage(const Page &page, QPainter &painter, bool withBandGuides = true);
+    static void paintDesignPage(const Page &page, QPainter &painter, bool withBandGuides = true,
+                                bool withBackground = false);
+
+    // Draws a scanned paper form (a design aid) at rectMm; the painter in mm coordinates.
+    static void paintBackground(const QImage &image, const QRectF &rectMm, QPainter &painter);
 
     // Draws one object of a template at rect (mm, in the painter's mm coordinates after
     // applyMillimetreScale) showing its text as written; the designer's items use this.

@@ -29,6 +29,10 @@ struct PreparedPage
 {
     QSizeF size = QSizeF(210.0, 297.0); // mm, orientation applied
     QList<PreparedItem> items;          // in painting order
+    // The template page's scanned paper form and where it lies (mm); drawn only by painters
+    // that ask for it (design aid: never printed or exported).
+    QImage background;
+    QRectF backgroundRect;
 };
 
 // The result of a run: the pages and the error lines collected while preparing (one per problem,

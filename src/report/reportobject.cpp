@@ -28,6 +28,7 @@ QVariant ReportObject::property(ObjectProperty property) const
     case ObjectProperty::Format: return QVariant::fromValue(format);
     case ObjectProperty::ImageData: return imageData;
     case ObjectProperty::KeepAspectRatio: return keepAspectRatio;
+    case ObjectProperty::ShrinkToFit: return style.shrinkToFit;
     }
     return {};
 }
@@ -47,6 +48,7 @@ void ReportObject::setProperty(ObjectProperty property, const QVariant &value)
     case ObjectProperty::Format: format = value.value<DisplayFormat>(); break;
     case ObjectProperty::ImageData: imageData = value.toByteArray(); break;
     case ObjectProperty::KeepAspectRatio: keepAspectRatio = value.toBool(); break;
+    case ObjectProperty::ShrinkToFit: style.shrinkToFit = value.toBool(); break;
     }
 }
 

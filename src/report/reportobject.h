@@ -16,7 +16,7 @@ enum class ObjectType { Text, Line, Rectangle, Picture };
 // The properties of an object the designer can change one at a time (see ReportObject::property).
 enum class ObjectProperty {
     Name, Geometry, Text, Font, HAlign, VAlign, WordWrap, Frame, Fill, Format, ImageData,
-    KeepAspectRatio
+    KeepAspectRatio, ShrinkToFit
 };
 
 // One object on a band: text (literal text mixed with [dataset."field"] expressions), line,

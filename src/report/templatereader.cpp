@@ -180,12 +180,38 @@ private:
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == u"band")
                 page.bands.append(readBand());
+            else if (m_xml.name() == u"background")
+                page.background = readBackground();
             else
                 unknownElement();
         }
         checkXml();
         m_elements.removeLast();
         return page;
+    }
+
+    PageBackground readBackground()
+    {
+        PageBackground background;
+        const double left = number("left"_L1, 0);
+        const double top = number("top"_L1, 0);
+        background.placement = QRectF(left, top, number("width"_L1, 0, 0),
+                                      number("height"_L1, 0, 0));
+        background.imageData = readBase64();
+        return background;
+    }
+
+    QByteArray readBase64()
+    {
+        const QString element = m_xml.name().toString();
+        const QByteArray base64 = readText().toLatin1();
+        auto decoded = QByteArray::fromBase64Encoding(base64,
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            m_elements.append(element);
+            fail(QStringLiteral("图片数据不是有效的 Base64 编码"));
+        }
+        return *decoded;
     }
 
     Band readBand()
@@ -226,6 +252,7 @@ private:
         style.vAlign = word("valign"_L1, style.vAlign, parseVAlign);
         style.wordWrap = flag("wordwrap"_L1, style.wordWrap);
         style.fill = color("fill"_L1, style.fill);
+        style.shrinkToFit = flag("shrink"_L1, style.shrinkToFit);
         object.keepAspectRatio = flag("keepaspect"_L1, object.keepAspectRatio);
         const QString pattern = text("format"_L1);
         object.format = DisplayFormat(pattern);

@@ -71,6 +71,9 @@ void writeObject(QXmlStreamWriter &xml, const ReportObject &object)
         xml.writeAttribute(u"wordwrap"_qs, boolText(style.wordWrap));
         xml.writeAttribute(u"format"_qs, xmlSafe(object.format.pattern()));
         xml.writeAttribute(u"fill"_qs, colorText(style.fill));
+        // Written only when set, so templates that do not use it keep their bytes.
+        if (style.shrinkToFit)
+            xml.writeAttribute(u"shrink"_qs, boolText(true));
         xml.writeEmptyElement(u"font"_qs);
         xml.writeAttribute(u"family"_qs, xmlSafe(style.font.family));
         xml.writeAttribute(u"size"_qs, numberText(style.font.pointSize));
@@ -122,6 +125,16 @@ void writePage(QXmlStreamWriter &xml, const Page &page)
     xml.writeAttribute(u"top"_qs, numberText(page.margins.top()));
     xml.writeAttribute(u"right"_qs, numberText(page.margins.right()));
     xml.writeAttribute(u"bottom"_qs, numberText(page.margins.bottom()));
+    if (!page.background.isEmpty()) {
+        const PageBackground &background = page.background;
+        xml.writeStartElement(u"background"_qs);
+        xml.writeAttribute(u"left"_qs, numberText(background.placement.left()));
+        xml.writeAttribute(u"top"_qs, numberText(background.placement.top()));
+        xml.writeAttribute(u"width"_qs, numberText(background.placement.width()));
+        xml.writeAttribute(u"height"_qs, numberText(background.placement.height()));
+        xml.writeCharacters(QString::fromLatin1(background.imageData.toBase64()));
+        xml.writeEndElement();
+    }
     for (const Band &band : page.bands)
         writeBand(xml, band);
     xml.writeEndElement();

@@ -18,6 +18,8 @@ struct TextStyle
     bool wordWrap = true;
     Frame frame;
     QColor fill; // invalid: transparent
+    // Reduce the font size (down to TextFit::MinimumPointSize) until the text fits its box.
+    bool shrinkToFit = false;
 
     friend bool operator==(const TextStyle &, const TextStyle &) = default;
 };

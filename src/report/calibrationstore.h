@@ -1,0 +1,28 @@
+#pragma once
+
+#include "report/calibration.h"
+
+#include <QString>
+
+namespace report {
+
+// Keeps each printer's calibration in the user's settings, outside the template: the same
+// template prints on several PCs, each with its own printers.
+class CalibrationStore
+{
+public:
+    // The user's settings file of the program.
+    CalibrationStore();
+    // A settings file of its own (tests).
+    explicit CalibrationStore(const QString &fileName);
+
+    // The printer's calibration; none (identity) for unknown printers and for an empty name.
+    Calibration load(const QString &printerName) const;
+    // Saving the identity forgets the printer. An empty name is ignored.
+    void save(const QString &printerName, const Calibration &calibration);
+
+private:
+    QString m_fileName;
+};
+
+} // namespace report
