@@ -93,6 +93,12 @@ DesignerWindow::DesignerWindow(const report::Report &report, const QString &defa
             &DesignerWindow::updateTitle);
     connect(m_document, &DesignDocument::fileNameChanged, this, &DesignerWindow::updateTitle);
     connect(m_fields, &FieldTree::fieldActivated, this, &DesignerWindow::insertField);
+    connect(m_scene, &DesignScene::editRequested, this, [this](int objectId) {
+        m_scene->selectObjects({objectId});
+        m_propertyDock->show();
+        m_propertyDock->raise();
+        m_properties->editText();
+    });
 
     resize(1200, 850);
     loadSettings();

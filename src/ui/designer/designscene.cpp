@@ -397,6 +397,7 @@ void DesignScene::updateHoverCursor(const QPointF &scenePos)
 void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     m_gesture = Gesture::None;
+    m_moved = false;
     if (event->button() != Qt::LeftButton) {
         QGraphicsScene::mousePressEvent(event);
         return;
@@ -491,6 +492,8 @@ void DesignScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
     const QPointF pos = event->scenePos();
     const QPointF delta = pos - m_pressPos;
+    if (m_gesture != Gesture::None)
+        m_moved = true;
     switch (m_gesture) {
     case Gesture::None:
         if (!(event->buttons() & Qt::LeftButton))
@@ -535,6 +538,10 @@ void DesignScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (m_gesture != Gesture::None) {
+        // A plain click (no drag) on one of several selected objects selects just that one.
+        if (m_gesture == Gesture::Move && !m_moved && m_startGeometries.size() > 1
+            && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+            selectObjects({m_anchorId});
         m_gesture = Gesture::None;
         m_dragId = 0;
         event->accept();
@@ -542,6 +549,16 @@ void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         return;
     }
     QGraphicsScene::mouseReleaseEvent(event);
+}
+
+void DesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (ObjectItem *item = topObjectAt(event->scenePos())) {
+        Q_EMIT editRequested(item->objectId());
+        event->accept();
+        return;
+    }
+    QGraphicsScene::mouseDoubleClickEvent(event);
 }
 
 void DesignScene::dragEnterEvent(QGraphicsSceneDragDropEvent *event)

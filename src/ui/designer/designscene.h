@@ -87,11 +87,14 @@ public:
 
 Q_SIGNALS:
     void currentBandChanged(int bandId);
+    // A double click on an object: the window opens its text for editing.
+    void editRequested(int objectId);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
     void dragEnterEvent(QGraphicsSceneDragDropEvent *event) override;
     void dragMoveEvent(QGraphicsSceneDragDropEvent *event) override;
     void dropEvent(QGraphicsSceneDragDropEvent *event) override;
@@ -127,6 +130,7 @@ private:
     // The gesture under way.
     Gesture m_gesture = Gesture::None;
     int m_dragId = 0;
+    bool m_moved = false;
     QPointF m_pressPos;
     int m_anchorId = 0;
     int m_handle = -1;

@@ -310,6 +310,14 @@ void PropertyPanel::refresh()
     m_updating = false;
 }
 
+void PropertyPanel::editText()
+{
+    if (!m_text->isEnabled())
+        return;
+    m_text->setFocus();
+    m_text->selectAll();
+}
+
 bool PropertyPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_text) {

@@ -31,6 +31,8 @@ public:
 
     // Fills the fields from the selection again.
     void refresh();
+    // Puts the cursor into the text of the selected object.
+    void editText();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -21,6 +21,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -85,6 +88,9 @@ private Q_SLOTS:
     void fieldFromTreeGoesIntoCurrentBand();
     void propertyPanelEditsTheSelection();
     void previewGetsTheEditedReport();
+    void fieldDroppedOnBand();
+    void doubleClickEditsText();
+    void pageSetupDialog();
     void closePrompt_data();
     void closePrompt();
     void saveFailureKeepsTheDesignerOpen();
@@ -422,6 +428,78 @@ void TestDesignerWindow::previewGetsTheEditedReport()
     QCOMPARE(calls, 1);
     QVERIFY(shown == m_window->document()->report());
     QVERIFY(m_window->document()->isModified()); // previewing does not save
+}
+
+void TestDesignerWindow::fieldDroppedOnBand()
+{
+    DesignScene *scene = m_window->scene();
+    const report::Band &master = m_window->document()->report().page(0).bands.at(1);
+    const int masterId = master.id;
+    const int count = int(master.objects.size());
+    // Dropped 150.3 mm across and 2.2 mm down the master band: the grid makes it 150 and 2.
+    const QPointF at = scene->bandOrigin(masterId) + QPointF(150.3, 2.2);
+    QWidget *viewport = m_window->view()->viewport();
+    const QPoint pos = viewportPoint(at);
+    QMimeData data;
+    data.setData(QString::fromLatin1(DesignScene::FieldMimeType),
+                 QStringLiteral("[frxDBDataset1.\"备注\"]").toUtf8());
+    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+
+    const report::Band *band = m_window->document()->report().band(masterId);
+    QCOMPARE(band->objects.size(), count + 1);
+    const report::ReportObject &added = band->objects.last();
+    QCOMPARE(added.text, QStringLiteral("[frxDBDataset1.\"备注\"]"));
+    COMPARE_MM(added.geometry.x(), 150.0);
+    COMPARE_MM(added.geometry.y(), 2.0);
+    QCOMPARE(scene->selectedObjectIds(), QList<int>{added.id});
+}
+
+void TestDesignerWindow::doubleClickEditsText()
+{
+    DesignScene *scene = m_window->scene();
+    const int id = objectWithText(m_window->document()->report(), QStringLiteral("备注："));
+    QWidget *viewport = m_window->view()->viewport();
+    // Its left end: further right its field overlaps it.
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier,
+                       viewportPoint(scene->objectSceneRect(id).topLeft() + QPointF(3.0, 2.5)));
+    auto *text = m_window->findChild<QPlainTextEdit *>(QStringLiteral("textEdit"));
+    QVERIFY(text->hasFocus());
+    QTest::keyClicks(text, QStringLiteral("Note:"));
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(m_window->document()->report().object(id)->text, QStringLiteral("Note:"));
+    QCOMPARE(m_window->document()->undoStack()->count(), 1);
+}
+
+void TestDesignerWindow::pageSetupDialog()
+{
+    const report::Report before = m_window->document()->report();
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("paperWidth"))->setValue(241.0);
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("paperHeight"))->setValue(139.7);
+        dialog->findChild<QRadioButton *>(QStringLiteral("landscape"))->setChecked(true);
+        // A custom size: the paper list says so.
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("paperCombo"))->currentText(),
+                 QStringLiteral("自定义"));
+        dialog->accept();
+    });
+    m_window->action(QStringLiteral("pageSetup"))->trigger();
+    const report::Page &page = m_window->document()->report().page(0);
+    QCOMPARE(page.paperSize, QSizeF(241.0, 139.7));
+    QCOMPARE(page.orientation, report::Page::Orientation::Landscape);
+    QCOMPARE(page.margins, before.page(0).margins);
+    // The view follows: the paper item is now as wide as the landscape sheet.
+    QCOMPARE(m_window->scene()->bandSceneRect(page.bands.first().id).width(),
+             page.size().width() - page.margins.left() - page.margins.right());
+    m_window->document()->undoStack()->undo();
+    QVERIFY(m_window->document()->report() == before);
 }
 
 void TestDesignerWindow::closePrompt_data()
