@@ -1,0 +1,84 @@
+// The design command from the main window: 板面设计 opens the designer on printpf.fr3 modal over
+// the window; with no template it starts on a blank page that saving creates, and the window is
+// enabled again afterwards.
+
+#include "ui/application.h"
+#include "ui/designer/designdocument.h"
+#include "ui/designer/designerwindow.h"
+#include "ui/receiptreport.h"
+#include "ui/tform1.h"
+
+#include "report/report.h"
+#include "report/templatefile.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace designer;
+
+class TestDesignCommand : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void missingTemplateThenDesignAndSave();
+};
+
+void TestDesignCommand::missingTemplateThenDesignAndSave()
+{
+    QTemporaryDir dir;
+    TForm1 form(dir.path() + QLatin1Char('/'));
+    ReceiptReport::attach(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString templatePath = form.templatePath();
+    QVERIFY(!QFile::exists(templatePath));
+
+    bool checked = false;
+    QTimer::singleShot(100, [&] {
+        auto *window = qobject_cast<DesignerWindow *>(QApplication::activeModalWidget());
+        QVERIFY(window);
+        QVERIFY(!form.isEnabled());
+        const report::Report &report = window->document()->report();
+        QCOMPARE(report.pageCount(), 1);
+        QCOMPARE(report.page(0).name, QStringLiteral("Page1"));
+        QCOMPARE(report.page(0).margins, QMarginsF(10, 10, 10, 10));
+        window->setFileNameAsker([&](QWidget *, const QString &suggested) {
+            return suggested; // the operator accepts the offered printpf.fr3
+        });
+        window->action(QStringLiteral("addBand%1").arg(int(report::BandType::ReportTitle)))
+            ->trigger();
+        window->action(QStringLiteral("insertText"))->trigger();
+        QTimer::singleShot(0, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->text(), QStringLiteral("保存修改至 Untitled.fr3?"));
+            box->button(QMessageBox::Yes)->click();
+        });
+        window->close();
+        checked = true;
+    });
+    QTest::mouseClick(form.ToolButton7, Qt::LeftButton);
+    QVERIFY(checked);
+    QVERIFY(form.isEnabled());
+    QVERIFY(QFile::exists(templatePath));
+    report::Report saved;
+    report::loadTemplate(saved, templatePath);
+    QCOMPARE(saved.page(0).bands.size(), 1);
+    QCOMPARE(saved.page(0).bands.first().objects.size(), 1);
+}
+
+int main(int argc, char *argv[])
+{
+    Application app(argc, argv);
+    TestDesignCommand test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_designcommand.moc"
