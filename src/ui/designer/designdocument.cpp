@@ -86,6 +86,21 @@ void DesignDocument::changeGeometries(const QHash<int, QRectF> &geometries, int 
     m_undoStack.push(new MoveResizeObjects(this, known, dragId, text));
 }
 
+void DesignDocument::moveObjectsToBands(const QList<BandMove> &moves, const QString &text)
+{
+    auto *macro = new QUndoCommand(text);
+    for (const BandMove &move : moves) {
+        if (m_report.object(move.objectId) && m_report.band(move.bandId)
+            && m_report.bandOfObject(move.objectId) != move.bandId)
+            new MoveObjectToBand(this, move.objectId, move.bandId, move.geometry, macro);
+    }
+    if (macro->childCount() == 0) {
+        delete macro;
+        return;
+    }
+    m_undoStack.push(macro);
+}
+
 int DesignDocument::addObject(int bandId, const report::ReportObject &object)
 {
     const QList<int> ids = addObjects(bandId, {object}, tr("插入对象"));

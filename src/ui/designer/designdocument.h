@@ -53,6 +53,14 @@ public:
     // Geometries of several objects at once; with a non-zero dragId consecutive calls with the
     // same id merge into one undo step (a mouse drag).
     void changeGeometries(const QHash<int, QRectF> &geometries, int dragId, const QString &text);
+    // Objects into other bands, each at its geometry in its new band; one undo step.
+    struct BandMove
+    {
+        int objectId;
+        int bandId;
+        QRectF geometry;
+    };
+    void moveObjectsToBands(const QList<BandMove> &moves, const QString &text);
     int addObject(int bandId, const report::ReportObject &object); // returns the new id
     QList<int> addObjects(int bandId, const QList<report::ReportObject> &objects,
                           const QString &text);

@@ -542,6 +542,8 @@ void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         if (m_gesture == Gesture::Move && !m_moved && m_startGeometries.size() > 1
             && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
             selectObjects({m_anchorId});
+        if (m_gesture == Gesture::Move && m_moved)
+            moveIntoBandsUnderObjects();
         m_gesture = Gesture::None;
         m_dragId = 0;
         event->accept();
@@ -549,6 +551,30 @@ void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         return;
     }
     QGraphicsScene::mouseReleaseEvent(event);
+}
+
+void DesignScene::moveIntoBandsUnderObjects()
+{
+    // An object dropped with its top edge over another band now belongs to that band, at the
+    // same place on the page.
+    QList<DesignDocument::BandMove> moves;
+    const QList<int> selected = selectedObjectIds();
+    for (int id : selected) {
+        const QRectF rect = objectSceneRect(id);
+        const int bandId = bandIdAt(QPointF(rect.left(), rect.top() + 0.001));
+        if (bandId < 0 || bandId == m_document->report().bandOfObject(id))
+            continue;
+        const QPointF origin = bandOrigin(bandId);
+        QRectF geometry = m_document->report().object(id)->geometry;
+        geometry.moveTo(DesignLayout::roundMm(rect.left() - origin.x()),
+                        DesignLayout::roundMm(rect.top() - origin.y()));
+        moves.append({id, bandId, geometry});
+    }
+    if (moves.isEmpty())
+        return;
+    m_document->moveObjectsToBands(moves, tr("移到区域"));
+    // The moved objects got new items; they stay selected.
+    selectObjects(selected);
 }
 
 void DesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)

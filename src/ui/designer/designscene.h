@@ -103,6 +103,7 @@ private:
     enum class Gesture { None, Move, Resize, BandHeight };
 
     void updateSelectionOrder();
+    void moveIntoBandsUnderObjects();
     void rebuild();
     void relayout();
     void addObjectItem(int objectId);

@@ -99,4 +99,31 @@ void RemoveObject::redo()
     m_object = m_document->applyTakeObject(m_objectId, &m_bandId, &m_index);
 }
 
+MoveObjectToBand::MoveObjectToBand(DesignDocument *document, int objectId, int bandId,
+                                   const QRectF &geometry, QUndoCommand *parent)
+    : QUndoCommand(parent)
+    , m_document(document)
+    , m_objectId(objectId)
+    , m_newBandId(bandId)
+    , m_newGeometry(geometry)
+{
+}
+
+void MoveObjectToBand::undo()
+{
+    int bandId = 0;
+    int index = 0;
+    report::ReportObject object = m_document->applyTakeObject(m_objectId, &bandId, &index);
+    object.geometry = m_oldGeometry;
+    m_document->applyInsertObject(m_oldBandId, m_oldIndex, object);
+}
+
+void MoveObjectToBand::redo()
+{
+    report::ReportObject object = m_document->applyTakeObject(m_objectId, &m_oldBandId, &m_oldIndex);
+    m_oldGeometry = object.geometry;
+    object.geometry = m_newGeometry;
+    m_document->applyInsertObject(m_newBandId, -1, object);
+}
+
 } // namespace designer

@@ -85,4 +85,25 @@ private:
     report::ReportObject m_object;
 };
 
+// Moves one object into another band at a new geometry (a drag that ends over another band);
+// undo puts it back in its old band, at its old place and geometry. The id stays the same.
+class MoveObjectToBand : public QUndoCommand
+{
+public:
+    MoveObjectToBand(DesignDocument *document, int objectId, int bandId, const QRectF &geometry,
+                     QUndoCommand *parent = nullptr);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    DesignDocument *m_document;
+    int m_objectId;
+    int m_newBandId;
+    QRectF m_newGeometry;
+    int m_oldBandId = -1;
+    int m_oldIndex = -1;
+    QRectF m_oldGeometry;
+};
+
 } // namespace designer

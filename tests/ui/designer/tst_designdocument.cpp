@@ -119,6 +119,11 @@ void TestDesignDocument::undoRedoRoundTrip_data()
     QTest::newRow("delete") << std::function<void(DesignDocument &)>([=](DesignDocument &d) {
         d.removeObjects({customer(d)}, QString());
     });
+    QTest::newRow("to band") << std::function<void(DesignDocument &)>([=](DesignDocument &d) {
+        d.moveObjectsToBands({{customer(d), bandNamed(d.report(), QStringLiteral("PageFooter1")),
+                               QRectF(27.0, 30.0, 110.0, 5.0)}},
+                             QString());
+    });
     QTest::newRow("add band") << std::function<void(DesignDocument &)>([](DesignDocument &d) {
         d.addBand(0, BandDescription::newBand(report::BandType::PageHeader, d.objectNames(),
                                               QString()));

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void cleanup();
 
     void dragMovesObjectOneUndoStep();
+    void dragIntoAnotherBand();
     void arrowsNudgeAndResize_data();
     void arrowsNudgeAndResize();
     void handleDragResizes();
@@ -173,6 +174,35 @@ void TestDesignerWindow::dragMovesObjectOneUndoStep()
     QCOMPARE(m_window->document()->undoStack()->count(), 1);
     m_window->document()->undoStack()->undo();
     QVERIFY(m_window->document()->report() == before);
+}
+
+void TestDesignerWindow::dragIntoAnotherBand()
+{
+    DesignScene *scene = m_window->scene();
+    DesignDocument *document = m_window->document();
+    const report::Report before = document->report();
+    const int id = objectWithText(before, QStringLiteral("顾客名称\""));
+    const int footer = before.page(0).bands.at(2).id;
+    const QPointF pageBefore = scene->objectSceneRect(id).topLeft();
+    QWidget *viewport = m_window->view()->viewport();
+    m_window->view()->setZoom(1.0);
+    const QPointF grab = scene->objectSceneRect(id).topLeft() + QPointF(5.0, 2.5);
+    const QPoint from = viewportPoint(grab);
+    // 50 mm down: out of the 48 mm title band, over the master band, into the page footer.
+    const QPoint to = from + QPoint(0, qRound(50.0 * m_window->view()->pixelsPerMm()));
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 5; ++i)
+        QTest::mouseMove(viewport, from + (to - from) * i / 5);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+
+    QCOMPARE(document->report().bandOfObject(id), footer);
+    // Same place on the page, now measured from the footer's top.
+    COMPARE_MM(scene->objectSceneRect(id).left(), pageBefore.x());
+    COMPARE_MM(scene->objectSceneRect(id).top(), pageBefore.y() + 50.0);
+    QCOMPARE(scene->selectedObjectIds(), QList<int>{id});
+    while (document->undoStack()->canUndo())
+        document->undoStack()->undo();
+    QVERIFY(document->report() == before);
 }
 
 void TestDesignerWindow::arrowsNudgeAndResize_data()
