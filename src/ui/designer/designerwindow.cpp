@@ -109,6 +109,12 @@ DesignerWindow::DesignerWindow(const report::Report &report, const QString &defa
 
 DesignerWindow::~DesignerWindow() = default;
 
+void DesignerWindow::setDataset(report::Dataset *dataset)
+{
+    m_dataset = dataset;
+    updateActions();
+}
+
 QAction *DesignerWindow::action(const QString &name) const
 {
     return m_actions.value(name);

@@ -44,7 +44,7 @@ public:
     DesignView *view() const { return m_view; }
 
     // The dataset behind "show data"; not owned, may be null.
-    void setDataset(report::Dataset *dataset) { m_dataset = dataset; }
+    void setDataset(report::Dataset *dataset);
     // What the preview button runs with the report as edited (unsaved edits included).
     using PreviewFunction = std::function<void(const report::Report &)>;
     void setPreviewFunction(PreviewFunction preview) { m_preview = std::move(preview); }

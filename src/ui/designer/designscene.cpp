@@ -12,6 +12,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QMimeData>
+#include <QUndoStack>
 
 #include <algorithm>
 
@@ -398,6 +399,7 @@ void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     m_gesture = Gesture::None;
     m_moved = false;
+    m_undoIndexAtPress = m_document->undoStack()->index();
     if (event->button() != Qt::LeftButton) {
         QGraphicsScene::mousePressEvent(event);
         return;
@@ -575,6 +577,18 @@ void DesignScene::moveIntoBandsUnderObjects()
     m_document->moveObjectsToBands(moves, tr("移到区域"));
     // The moved objects got new items; they stay selected.
     selectObjects(selected);
+}
+
+bool DesignScene::cancelGesture()
+{
+    if (m_gesture == Gesture::None)
+        return false;
+    m_gesture = Gesture::None;
+    m_dragId = 0;
+    QUndoStack *stack = m_document->undoStack();
+    while (stack->index() > m_undoIndexAtPress)
+        stack->undo();
+    return true;
 }
 
 void DesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)

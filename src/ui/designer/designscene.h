@@ -81,6 +81,10 @@ public:
     void alignSelection(Align align);
     void sameSizeSelection(bool width, bool height);
 
+    // Escape during a mouse drag: puts back what the drag changed and ends it. False when no
+    // drag is under way.
+    bool cancelGesture();
+
     // The text a field drop creates.
     static QString fieldExpression(const QString &dataset, const QString &field);
     static constexpr const char *FieldMimeType = "application/x-piaoju-field";
@@ -132,6 +136,7 @@ private:
     Gesture m_gesture = Gesture::None;
     int m_dragId = 0;
     bool m_moved = false;
+    int m_undoIndexAtPress = 0;
     QPointF m_pressPos;
     int m_anchorId = 0;
     int m_handle = -1;

@@ -93,8 +93,12 @@ void DesignView::showPageStart()
 
 void DesignView::keyPressEvent(QKeyEvent *event)
 {
-    const bool hasSelection = !m_scene->selectedObjectIds().isEmpty();
     const int key = event->key();
+    if (key == Qt::Key_Escape && m_scene->cancelGesture()) {
+        event->accept();
+        return;
+    }
+    const bool hasSelection = !m_scene->selectedObjectIds().isEmpty();
     if (hasSelection
         && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
             || key == Qt::Key_Down)) {

@@ -79,6 +79,7 @@ private Q_SLOTS:
 
     void dragMovesObjectOneUndoStep();
     void dragIntoAnotherBand();
+    void escapeCancelsDrag();
     void arrowsNudgeAndResize_data();
     void arrowsNudgeAndResize();
     void handleDragResizes();
@@ -203,6 +204,26 @@ void TestDesignerWindow::dragIntoAnotherBand()
     while (document->undoStack()->canUndo())
         document->undoStack()->undo();
     QVERIFY(document->report() == before);
+}
+
+void TestDesignerWindow::escapeCancelsDrag()
+{
+    DesignScene *scene = m_window->scene();
+    const report::Report before = m_window->document()->report();
+    const int id = objectWithText(before, QStringLiteral("地址\""));
+    QWidget *viewport = m_window->view()->viewport();
+    const QPoint from = viewportPoint(scene->objectSceneRect(id).topLeft() + QPointF(5.0, 2.5));
+    const QPoint to = from + QPoint(qRound(7.0 * m_window->view()->pixelsPerMm()), 0);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, to);
+    QVERIFY(!(m_window->document()->report() == before));
+    QTest::keyClick(m_window->view(), Qt::Key_Escape);
+    QVERIFY(m_window->document()->report() == before);
+    // The rest of the drag does nothing.
+    QTest::mouseMove(viewport, to + QPoint(20, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to + QPoint(20, 0));
+    QVERIFY(m_window->document()->report() == before);
+    QVERIFY(!m_window->document()->isModified());
 }
 
 void TestDesignerWindow::arrowsNudgeAndResize_data()
