@@ -1,0 +1,27 @@
+#include "ui/paper/calibrationpageprinter.h"
+
+#include "core/error.h"
+#include "report/calibrationpage.h"
+#include "report/pagepainter.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+
+namespace CalibrationPagePrinter {
+
+void print(QPrinter &printer)
+{
+    const report::PreparedPage page = report::CalibrationPage::make();
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    printer.setDocName(QStringLiteral("打印机校准页"));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Error(QStringLiteral("无法开始打印校准页。请检查打印机是否已连接并处于就绪状态。"));
+    report::PagePainter::paintPage(page, painter);
+    painter.end();
+}
+
+} // namespace CalibrationPagePrinter

@@ -1,0 +1,153 @@
+#include "ui/paper/backgrounddialog.h"
+#include "ui/paper/calibrationdialog.h"
+#include "ui/paper/calibrationpageprinter.h"
+#include "ui/paper/overflowwarning.h"
+
+#include "report/calibrationpage.h"
+#include "report/calibrationstore.h"
+
+#include <QBuffer>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace report;
+
+class TestPaperDialogs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void calibrationDialogSavesCorrection();
+    void calibrationDialogRefusesBadMeasurement();
+    void calibrationPagePrints();
+    void backgroundDialogPlacesScan();
+    void backgroundDialogExplainsSameMarks();
+    void overflowWarningListsEachText();
+};
+
+void TestPaperDialogs::calibrationDialogSavesCorrection()
+{
+    QTemporaryDir dir;
+    const CalibrationStore store(dir.filePath(u"cal.ini"_qs));
+    CalibrationDialog dialog({u"Office"_qs, u"Counter"_qs}, u"Counter"_qs);
+    dialog.setStore(store);
+    QCOMPARE(dialog.printerName(), u"Counter"_qs);
+    auto *save = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save);
+    QVERIFY(!save->isEnabled()); // nothing measured yet
+    // The printer put A 1 mm right and 0.5 mm low and stretched the page by 0.5 % across.
+    const QList<QPointF> marks = CalibrationPage::marks();
+    dialog.setMeasurement(QPointF(1 + 1.005 * marks[0].x(), 0.5 + marks[0].y()),
+                          QPointF(1 + 1.005 * marks[3].x(), 0.5 + marks[3].y()));
+    QVERIFY(save->isEnabled());
+    save->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const Calibration saved = store.load(u"Counter"_qs);
+    QVERIFY(qAbs(saved.scaleXPercent - 100 / 1.005) < 1e-9);
+    QVERIFY(qAbs(saved.offsetXMm + 1 / 1.005) < 1e-9);
+    QVERIFY(qAbs(saved.offsetYMm + 0.5) < 1e-9);
+    QCOMPARE(store.load(u"Office"_qs), Calibration());
+    // Reopened, the dialog shows it, and can take it back.
+    CalibrationDialog again({u"Counter"_qs}, u"Counter"_qs);
+    again.setStore(store);
+    QVERIFY(again.findChild<QLabel *>(u"currentLabel"_qs)->text().contains(u"99.50"_qs));
+    again.findChild<QPushButton *>(u"resetButton"_qs)->click();
+    QCOMPARE(store.load(u"Counter"_qs), Calibration());
+}
+
+void TestPaperDialogs::calibrationDialogRefusesBadMeasurement()
+{
+    QTemporaryDir dir;
+    CalibrationDialog dialog({u"Office"_qs}, u"Office"_qs);
+    dialog.setStore(CalibrationStore(dir.filePath(u"cal.ini"_qs)));
+    dialog.setMeasurement(QPointF(20, 20), QPointF(20, 277)); // D typed as C
+    QVERIFY(!dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->isEnabled());
+    QVERIFY(dialog.findChild<QLabel *>(u"resultLabel"_qs)->text().contains(u"相差太大"_qs));
+}
+
+void TestPaperDialogs::calibrationPagePrints()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"calibration.pdf"_qs);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    CalibrationPagePrinter::print(printer);
+    QVERIFY(QFile(pdf).size() > 1000);
+    if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QProcess text;
+    text.start(u"pdftotext"_qs, {u"-enc"_qs, u"UTF-8"_qs, pdf, u"-"_qs});
+    QVERIFY(text.waitForFinished());
+    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(content.contains(u"打印机校准页"_qs), qPrintable(content));
+    QVERIFY(content.contains(u"D (190, 277)"_qs));
+}
+
+namespace {
+
+QByteArray scan(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+void TestPaperDialogs::backgroundDialogPlacesScan()
+{
+    BackgroundDialog dialog(PageBackground{});
+    dialog.setImageData(scan(QSize(1240, 1754))); // A4 at 150 dpi
+    dialog.setMark(0, QPointF(118.1, 118.1), QPointF(20, 20));
+    dialog.setMark(1, QPointF(1122, 1636.1), QPointF(190, 277));
+    auto *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    QVERIFY2(ok->isEnabled(), qPrintable(dialog.message()));
+    ok->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const PageBackground background = dialog.background();
+    QVERIFY(!background.isEmpty());
+    QVERIFY2(qAbs(background.placement.width() - 210) < 0.1, qPrintable(QString::number(background.placement.width())));
+    QVERIFY(qAbs(background.placement.left()) < 0.1);
+    QVERIFY(qAbs(background.placement.top()) < 0.1);
+}
+
+void TestPaperDialogs::backgroundDialogExplainsSameMarks()
+{
+    BackgroundDialog dialog(PageBackground{});
+    dialog.setImageData(scan(QSize(400, 600)));
+    dialog.setMark(0, QPointF(50, 50), QPointF(20, 20));
+    dialog.setMark(1, QPointF(50, 50), QPointF(190, 277));
+    QVERIFY(dialog.message().contains(u"同一个位置"_qs));
+    QVERIFY(!dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
+}
+
+void TestPaperDialogs::overflowWarningListsEachText()
+{
+    QVERIFY(OverflowWarning::create({}, nullptr) == nullptr);
+    QVERIFY(OverflowWarning::confirmPrinting({}, nullptr)); // nothing to warn of: no box
+    const QList<Overflow> overflows{{0, 5, u"Memo5"_qs, u"北京泓穆科技有限公司第一分公司驻上海市办事处"_qs},
+                                    {1, 9, u"Memo9"_qs, u"很长的地址"_qs}};
+    std::unique_ptr<QMessageBox> box(OverflowWarning::create(overflows, nullptr));
+    QVERIFY(box);
+    const QString text = box->informativeText();
+    QVERIFY2(text.contains(u"第 1 页，Memo5"_qs), qPrintable(text));
+    QVERIFY(text.contains(u"第 2 页，Memo9：“很长的地址”"_qs));
+    QVERIFY(box->findChild<QPushButton *>(u"continueButton"_qs));
+    QCOMPARE(box->defaultButton(), box->findChild<QPushButton *>(u"cancelButton"_qs));
+}
+
+QTEST_MAIN(TestPaperDialogs)
+#include "tst_paperdialogs.moc"
