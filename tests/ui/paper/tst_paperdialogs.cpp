@@ -82,6 +82,12 @@ void TestPaperDialogs::calibrationPagePrints()
     printer.setOutputFileName(pdf);
     CalibrationPagePrinter::print(printer);
     QVERIFY(QFile(pdf).size() > 1000);
+    // To look at the page: PIAOJU_KEEP_CALIBRATION_PAGE=/some/file.pdf
+    const QString keep = qEnvironmentVariable("PIAOJU_KEEP_CALIBRATION_PAGE");
+    if (!keep.isEmpty()) {
+        QFile::remove(keep);
+        QVERIFY(QFile::copy(pdf, keep));
+    }
     if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
     QProcess text;
