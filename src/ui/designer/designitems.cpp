@@ -53,6 +53,17 @@ void PageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     painter->drawRect(sheet);
     painter->setPen(cosmeticPen(QColor(170, 170, 200), Qt::DashLine));
     painter->drawRect(page->printableRect());
+    if (page->bands.isEmpty()) {
+        // A blank page: objects live on bands, so say where to begin.
+        QFont hint(QStringLiteral("Sans Serif"));
+        hint.setPixelSize(5);
+        painter->setFont(hint);
+        painter->setPen(QColor(120, 120, 140));
+        painter->drawText(page->printableRect().adjusted(10, 20, -10, 0),
+                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                          QStringLiteral("页面上还没有区域。\n请用“插入 → 加入区域”先加入报表标题或"
+                                         "主数据区域，再在区域上放置文本和数据字段。"));
+    }
 }
 
 void PageItem::sync()

@@ -142,6 +142,19 @@ void TestDesignerOperator::moveCustomerNameWithKeyboardAndPrint()
     const QStringList written = report::ReportExport::toPng(after, png, 150);
     QVERIFY(!written.isEmpty());
     QVERIFY(QImage(written.first()).width() > 1000);
+
+    if (!shots.isEmpty()) {
+        // What the operator sees when printpf.fr3 is missing.
+        report::Report blank;
+        ReportDesigner::ensurePage(blank);
+        std::unique_ptr<DesignerWindow> empty(
+            ReportDesigner::createWindow(blank, path, &dataset, {}));
+        empty->resize(1400, 950);
+        empty->show();
+        QVERIFY(QTest::qWaitForWindowExposed(empty.get()));
+        empty->view()->zoomToFitPage();
+        empty->grab().save(shots + QStringLiteral("/designer-blank.png"));
+    }
 }
 
 QTEST_MAIN(TestDesignerOperator)
