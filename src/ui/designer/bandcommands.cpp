@@ -79,4 +79,39 @@ bool ResizeBand::mergeWith(const QUndoCommand *other)
     return true;
 }
 
+BandSettings BandSettings::of(const report::Band &band)
+{
+    return {band.type, band.name, band.height, band.datasetName, band.keepHeader};
+}
+
+void BandSettings::applyTo(report::Band &band) const
+{
+    band.type = type;
+    band.name = name;
+    band.height = height;
+    band.datasetName = datasetName;
+    band.keepHeader = keepHeader;
+}
+
+ChangeBandSettings::ChangeBandSettings(DesignDocument *document, int bandId,
+                                       const BandSettings &settings)
+    : QUndoCommand(QCoreApplication::translate("designer", "区域设置"))
+    , m_document(document)
+    , m_bandId(bandId)
+    , m_new(settings)
+{
+    if (const report::Band *band = document->report().band(bandId))
+        m_old = BandSettings::of(*band);
+}
+
+void ChangeBandSettings::undo()
+{
+    m_document->applyBandSettings(m_bandId, m_old);
+}
+
+void ChangeBandSettings::redo()
+{
+    m_document->applyBandSettings(m_bandId, m_new);
+}
+
 } // namespace designer

@@ -60,4 +60,35 @@ private:
     int m_dragId;
 };
 
+// A band's own settings, changed together from the band dialog: everything but its id and
+// objects.
+struct BandSettings
+{
+    report::BandType type = report::BandType::MasterData;
+    QString name;
+    double height = 0.0;
+    QString datasetName;
+    bool keepHeader = false;
+
+    static BandSettings of(const report::Band &band);
+    void applyTo(report::Band &band) const;
+    friend bool operator==(const BandSettings &, const BandSettings &) = default;
+};
+
+// Changes a band's settings; undo restores the old ones.
+class ChangeBandSettings : public QUndoCommand
+{
+public:
+    ChangeBandSettings(DesignDocument *document, int bandId, const BandSettings &settings);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    DesignDocument *m_document;
+    int m_bandId;
+    BandSettings m_old;
+    BandSettings m_new;
+};
+
 } // namespace designer

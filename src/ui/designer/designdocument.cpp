@@ -196,6 +196,14 @@ void DesignDocument::resizeBand(int bandId, double height, int dragId)
     m_undoStack.push(new ResizeBand(this, bandId, std::max(0.0, height), dragId));
 }
 
+void DesignDocument::setBandSettings(int bandId, const BandSettings &settings)
+{
+    const report::Band *band = m_report.band(bandId);
+    if (!band || BandSettings::of(*band) == settings)
+        return;
+    m_undoStack.push(new ChangeBandSettings(this, bandId, settings));
+}
+
 void DesignDocument::setPageSetup(int pageIndex, const PageSetup &setup)
 {
     if (pageIndex < 0 || pageIndex >= m_report.pageCount()
@@ -253,6 +261,15 @@ void DesignDocument::applyBandHeight(int bandId, double height)
     if (!band)
         return;
     band->height = height;
+    Q_EMIT bandChanged(bandId);
+}
+
+void DesignDocument::applyBandSettings(int bandId, const BandSettings &settings)
+{
+    report::Band *band = m_report.band(bandId);
+    if (!band)
+        return;
+    settings.applyTo(*band);
     Q_EMIT bandChanged(bandId);
 }
 

@@ -12,6 +12,8 @@
 
 namespace designer {
 
+struct BandSettings;
+
 // The page settings a page setup changes together: paper, orientation, margins.
 struct PageSetup
 {
@@ -68,6 +70,7 @@ public:
     int addBand(int pageIndex, const report::Band &band); // appended; returns the new id
     void removeBand(int bandId);
     void resizeBand(int bandId, double height, int dragId);
+    void setBandSettings(int bandId, const BandSettings &settings);
     void setPageSetup(int pageIndex, const PageSetup &setup);
 
     // Names in use by bands and objects, and a free name for a new object of a type
@@ -85,6 +88,7 @@ public:
     void applyInsertBand(int pageIndex, int index, const report::Band &band);
     report::Band applyTakeBand(int bandId, int *pageIndex, int *index);
     void applyBandHeight(int bandId, double height);
+    void applyBandSettings(int bandId, const BandSettings &settings);
     void applyPageSetup(int pageIndex, const PageSetup &setup);
 
 Q_SIGNALS:

@@ -1,6 +1,8 @@
 #include "designerwindow.h"
 
+#include "bandcommands.h"
 #include "banddescription.h"
+#include "banddialog.h"
 #include "designdocument.h"
 #include "designlayout.h"
 #include "designscene.h"
@@ -93,6 +95,8 @@ DesignerWindow::DesignerWindow(const report::Report &report, const QString &defa
             &DesignerWindow::updateTitle);
     connect(m_document, &DesignDocument::fileNameChanged, this, &DesignerWindow::updateTitle);
     connect(m_fields, &FieldTree::fieldActivated, this, &DesignerWindow::insertField);
+    connect(m_scene, &DesignScene::bandEditRequested, this,
+            [this](int bandId) { bandSettings(bandId); });
     connect(m_scene, &DesignScene::editRequested, this, [this](int objectId) {
         m_scene->selectObjects({objectId});
         m_propertyDock->show();
@@ -185,6 +189,8 @@ void DesignerWindow::createActions()
         [this] { removeBand(); });
     add(QStringLiteral("pageSetup"), QStringLiteral("页面设置..."), QKeySequence(),
         [this] { pageSetup(); });
+    add(QStringLiteral("bandSettings"), QStringLiteral("区域设置..."), QKeySequence(),
+        [this] { bandSettings(); });
 
     using Align = DesignScene::Align;
     const auto align = [this](Align how) { return [this, how] { m_scene->alignSelection(how); }; };
@@ -255,7 +261,7 @@ void DesignerWindow::createMenusAndToolBars()
         m_actions.insert(bandAction->objectName(), bandAction);
         connect(bandAction, &QAction::triggered, this, [this, type] { addBand(int(type)); });
     }
-    insert->addAction(a("removeBand"));
+    insert->addActions({a("bandSettings"), a("removeBand")});
 
     QMenu *arrange = menuBar()->addMenu(QStringLiteral("排列(&A)"));
     arrange->addActions({a("alignLeft"), a("alignRight"), a("alignTop"), a("alignBottom"),
@@ -335,7 +341,7 @@ void DesignerWindow::updateActions()
         action(QString::fromLatin1(name))->setEnabled(selected > 1);
     const bool hasBand = m_scene->currentBandId() >= 0;
     for (const char *name : {"insertText", "insertLine", "insertRectangle", "insertPicture",
-                             "removeBand", "paste"})
+                             "removeBand", "bandSettings", "paste"})
         action(QString::fromLatin1(name))->setEnabled(hasBand);
     action(QStringLiteral("showData"))->setEnabled(m_dataset != nullptr
                                                    || action(QStringLiteral("showData"))->isChecked());
@@ -425,6 +431,23 @@ void DesignerWindow::pageSetup()
     PageSetupDialog dialog(PageSetup::of(*page), this);
     if (dialog.exec() == QDialog::Accepted)
         m_document->setPageSetup(m_scene->pageIndex(), dialog.pageSetup());
+}
+
+void DesignerWindow::bandSettings(int bandId)
+{
+    if (bandId < 0)
+        bandId = m_scene->currentBandId();
+    const report::Band *band = m_document->report().band(bandId);
+    if (!band)
+        return;
+    const BandSettings old = BandSettings::of(*band);
+    BandDialog dialog(old, {m_datasetName}, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    BandSettings settings = dialog.settings();
+    if (settings.name.isEmpty())
+        settings.name = old.name;
+    m_document->setBandSettings(bandId, settings);
 }
 
 void DesignerWindow::setShowData(bool show)

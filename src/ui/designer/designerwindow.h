@@ -62,6 +62,8 @@ public:
     bool saveAs();
     void preview();
     void pageSetup();
+    // The settings dialog of a band (the current band when bandId is -1).
+    void bandSettings(int bandId = -1);
 
     QAction *action(const QString &name) const;
 

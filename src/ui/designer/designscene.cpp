@@ -598,6 +598,12 @@ void DesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
         event->accept();
         return;
     }
+    const int bandId = bandIdAt(event->scenePos());
+    if (bandId >= 0 && event->scenePos().x() < 0.0) {
+        Q_EMIT bandEditRequested(bandId);
+        event->accept();
+        return;
+    }
     QGraphicsScene::mouseDoubleClickEvent(event);
 }
 

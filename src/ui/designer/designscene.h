@@ -93,6 +93,8 @@ Q_SIGNALS:
     void currentBandChanged(int bandId);
     // A double click on an object: the window opens its text for editing.
     void editRequested(int objectId);
+    // A double click on a band's label: the window opens the band's settings.
+    void bandEditRequested(int bandId);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;

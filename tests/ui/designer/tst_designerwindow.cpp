@@ -93,6 +93,7 @@ private Q_SLOTS:
     void fieldDroppedOnBand();
     void doubleClickEditsText();
     void pageSetupDialog();
+    void bandLabelDoubleClickOpensSettings();
     void closePrompt_data();
     void closePrompt();
     void saveFailureKeepsTheDesignerOpen();
@@ -549,6 +550,33 @@ void TestDesignerWindow::pageSetupDialog()
     // The view follows: the paper item is now as wide as the landscape sheet.
     QCOMPARE(m_window->scene()->bandSceneRect(page.bands.first().id).width(),
              page.size().width() - page.margins.left() - page.margins.right());
+    m_window->document()->undoStack()->undo();
+    QVERIFY(m_window->document()->report() == before);
+}
+
+void TestDesignerWindow::bandLabelDoubleClickOpensSettings()
+{
+    DesignScene *scene = m_window->scene();
+    const report::Report before = m_window->document()->report();
+    const int footer = before.page(0).bands.at(2).id;
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>(QStringLiteral("bandName"))->setText(QStringLiteral("Bottom"));
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("bandHeight"))->setValue(30.5);
+        auto *type = dialog->findChild<QComboBox *>(QStringLiteral("bandType"));
+        type->setCurrentIndex(type->findData(int(report::BandType::ReportSummary)));
+        dialog->accept();
+    });
+    const QRectF strip = scene->bandSceneRect(footer);
+    QTest::mouseDClick(m_window->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       viewportPoint(QPointF(-15.0, strip.center().y())));
+    const report::Band *band = m_window->document()->report().band(footer);
+    QCOMPARE(band->name, QStringLiteral("Bottom"));
+    QCOMPARE(band->height, 30.5);
+    QCOMPARE(band->type, report::BandType::ReportSummary);
+    QCOMPARE(band->objects, before.band(footer)->objects);
+    QCOMPARE(m_window->document()->undoStack()->count(), 1);
     m_window->document()->undoStack()->undo();
     QVERIFY(m_window->document()->report() == before);
 }
