@@ -256,7 +256,7 @@ void PageView::paintEvent(QPaintEvent *event)
         painter.translate(rect.topLeft());
         // The renderer scales from the device's DPI (true size); the zoom goes on top.
         painter.scale(m_zoom, m_zoom);
-        report::PagePainter::paintPage(m_pages.at(i), painter);
+        report::PagePainter::paintPage(m_pages.at(i), painter, m_showBackground);
         painter.restore();
         if (i == m_highlightPage && m_highlightRect.isValid()) {
             const double scale = pixelsPerMm();
@@ -366,4 +366,10 @@ void PageView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void PageView::setShowBackground(bool show)
+{
+    m_showBackground = show;
+    viewport()->update();
 }

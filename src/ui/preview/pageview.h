@@ -44,6 +44,10 @@ public:
     int highlightPage() const { return m_highlightPage; }
     QRectF highlightRect() const { return m_highlightRect; }
 
+    // Draws the scanned paper form under the pages' objects (screen only; off by default).
+    void setShowBackground(bool show);
+    bool showBackground() const { return m_showBackground; }
+
     // Where page index lies in viewport pixels with the current scroll position.
     QRect pageRectInViewport(int index) const;
     double pixelsPerMm() const;
@@ -77,6 +81,7 @@ private:
     int m_contentWidth = 0;
     int m_contentHeight = 0;
     double m_zoom = 1.0;
+    bool m_showBackground = false;
     ZoomMode m_mode = ZoomMode::Percent;
     int m_currentPage = -1;
     int m_highlightPage = -1;

@@ -2,7 +2,10 @@
 
 #include "core/error.h"
 #include "report/layoutengine.h"
+#include "report/overflowcheck.h"
 #include "report/reportexport.h"
+#include "ui/paper/calibrationdialog.h"
+#include "ui/paper/overflowwarning.h"
 #include "ui/preview/findbar.h"
 #include "ui/preview/outlinepanel.h"
 #include "ui/preview/pagesetupdialog.h"
@@ -34,6 +37,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using Icon = PreviewIcons::Kind;
 
@@ -244,6 +249,15 @@ void PreviewWindow::buildToolBar()
     m_pageSetupAction = action("actionPageSetup", QStringLiteral("页面设置"), Icon::PageSetup,
                                QKeySequence(), &PreviewWindow::pageSetup);
 
+    // Pre-printed paper: the printer's calibration and the scanned form under the pages.
+    QAction *calibrate = action("actionCalibratePrinter", QStringLiteral("打印机校准…"),
+                                Icon::PageSetup, QKeySequence(), &PreviewWindow::calibratePrinter);
+    calibrate->setToolTip(QStringLiteral("打印校准页，量出偏差后让这台打印机打得更准"));
+    m_backgroundAction = action("actionShowBackground", QStringLiteral("显示底图"), Icon::WholePage,
+                                QKeySequence(), [this](bool on) { m_view->setShowBackground(on); });
+    m_backgroundAction->setCheckable(true);
+    m_backgroundAction->setToolTip(QStringLiteral("在页面下显示票据的扫描底图（只在屏幕上，不打印）"));
+
     QAction *first = action("actionFirstPage", QStringLiteral("首页"), Icon::First,
                             QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { m_view->goToPage(0); });
     QAction *previous = action("actionPreviousPage", QStringLiteral("上一页"), Icon::Previous,
@@ -301,6 +315,10 @@ void PreviewWindow::buildToolBar()
         m_toolBar->addAction(m_outlineAction);
     if (shown(Button::PageSetup))
         m_toolBar->addAction(m_pageSetupAction);
+    if (shown(Button::Print)) {
+        m_toolBar->addAction(calibrate);
+        m_toolBar->addAction(m_backgroundAction);
+    }
     if (shown(Button::Navigation)) {
         m_toolBar->addSeparator();
         m_toolBar->addAction(first);
@@ -408,6 +426,11 @@ void PreviewWindow::updateActions()
         action->setEnabled(m_prepared.pages.size() > 1);
     m_pageSetupAction->setEnabled(!m_report.isEmpty());
     m_pageBox->setEnabled(hasPages);
+    const bool hasBackground = std::any_of(m_prepared.pages.cbegin(), m_prepared.pages.cend(),
+                                           [](const report::PreparedPage &page) {
+                                               return !page.background.isNull();
+                                           });
+    m_backgroundAction->setEnabled(hasBackground);
 }
 
 void PreviewWindow::pageChanged(int index)
@@ -483,6 +506,8 @@ void PreviewWindow::print()
     }
     if (m_prepared.pages.isEmpty())
         return;
+    if (!OverflowWarning::confirmPrinting(report::OverflowCheck::check(m_prepared, &m_report), this))
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(m_printers->resolve(m_report.printOptions().printerName));
     printer.setCopyCount(qMax(1, m_report.printOptions().copies));
@@ -502,6 +527,13 @@ void PreviewWindow::print()
 void PreviewWindow::printTo(QPrinter &printer)
 {
     ReportPrinting::print(m_prepared, printer, m_view->currentPage());
+}
+
+void PreviewWindow::calibratePrinter()
+{
+    CalibrationDialog dialog(m_printers->printerNames(),
+                             m_printers->resolve(m_report.printOptions().printerName), this);
+    dialog.exec();
 }
 
 void PreviewWindow::printClicked()

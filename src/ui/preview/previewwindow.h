@@ -75,6 +75,7 @@ public:
     QStringList exportPng(const QString &path);
     bool findNext(const QString &text, bool forward = true, bool matchCase = false);
     void pageSetup();
+    void calibratePrinter(); // the printer calibration dialog
     void applyPageSetup(const report::Page &firstPage); // then prepares again
 
 Q_SIGNALS:
@@ -130,4 +131,5 @@ private:
     QList<QAction *> m_navigationActions;
     QAction *m_outlineAction = nullptr;
     QAction *m_pageSetupAction = nullptr;
+    QAction *m_backgroundAction = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "ui/preview/reportprinting.h"
 
 #include "core/error.h"
+#include "report/calibrationstore.h"
 #include "report/pagepainter.h"
 #include "report/preparedreport.h"
 
@@ -70,6 +71,12 @@ void print(const report::PreparedReport &prepared, QPrinter &printer, int curren
                 sequence.append(page);
     }
 
+    // The paper feed of each printer is corrected as its calibration says; a PDF file is not
+    // paper and gets the page as designed.
+    const report::Calibration calibration = printer.outputFormat() == QPrinter::NativeFormat
+        ? report::CalibrationStore().load(printer.printerName())
+        : report::Calibration();
+
     printer.setFullPage(true);
     printer.setPageLayout(layoutFor(prepared.pages.at(sequence.first())));
     QPainter painter;
@@ -83,6 +90,7 @@ void print(const report::PreparedReport &prepared, QPrinter &printer, int curren
             printer.newPage();
         }
         painter.save();
+        calibration.applyWhenPrinting(painter);
         report::PagePainter::paintPage(page, painter);
         painter.restore();
     }
