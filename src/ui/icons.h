@@ -13,7 +13,8 @@ QIcon phone();        // a mobile phone
 QIcon windowIcon();   // a printer with a sheet of paper
 QIcon programIcon();  // a grey printer with a sheet and a green light
 
-// Renders the SVG resource at ":/icons/<name>.svg" into an icon with pixmaps from 16 to 64 px.
+// The SVG resource at ":/icons/<name>.svg" as an icon drawn at each size asked for (16 to 96 px
+// offered), each size rendered once and kept; a null icon when the resource is missing.
 QIcon fromSvg(const QString &name);
 
 } // namespace Icons
