@@ -331,6 +331,7 @@ PrintRound printOnce(TForm1 &form, PreviewProbe &probe)
     probe.reset();
     probe.forget();
     fillReceipt(form);
+    QCoreApplication::processEvents(); // the main window's repaint is not part of the print
     armWatchdog();
     const qint64 click = bench::monotonicNs();
     form.ToolButton8->click();
@@ -538,6 +539,15 @@ int main(int argc, char *argv[])
         return runPrint(count > 0 ? count : 30);
     if (mode == u"memory")
         return runMemory(count > 0 ? count : 200);
-    std::fprintf(stderr, "usage: bench_ui cursor [moves] | print [rounds] | memory [cycles]\n");
+    if (mode == u"shot" && argc > 2) {
+        // A picture of the main window as the benchmarks see it, to check that it looks right.
+        BenchAppDir appDir;
+        TForm1 form(appDir.path());
+        showAndWait(form);
+        fillReceipt(form);
+        QCoreApplication::processEvents();
+        return form.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: bench_ui cursor [moves] | print [rounds] | memory [cycles] | shot FILE.png\n");
     return 2;
 }

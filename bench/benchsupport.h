@@ -56,9 +56,9 @@ inline long procStatusKb(const char *key)
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    // /proc files report no size: read them whole rather than testing atEnd().
     const QByteArray wanted = QByteArray(key) + ':';
-    while (!status.atEnd()) {
-        const QByteArray line = status.readLine();
+    for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith(wanted))
             return line.mid(wanted.size()).trimmed().split(' ').value(0).toLong();
     }
