@@ -2,6 +2,7 @@
 
 #include "bandcommands.h"
 #include "objectcommands.h"
+#include "pagebackgroundcommand.h"
 #include "pagesetupcommand.h"
 
 #include "core/error.h"
@@ -212,6 +213,14 @@ void DesignDocument::setPageSetup(int pageIndex, const PageSetup &setup)
     m_undoStack.push(new PageSetupCommand(this, pageIndex, setup));
 }
 
+void DesignDocument::setPageBackground(int pageIndex, const report::PageBackground &background)
+{
+    if (pageIndex < 0 || pageIndex >= m_report.pageCount()
+        || m_report.page(pageIndex).background == background)
+        return;
+    m_undoStack.push(new PageBackgroundCommand(this, pageIndex, background));
+}
+
 void DesignDocument::applyObjectProperty(int objectId, report::ObjectProperty property,
                                          const QVariant &value)
 {
@@ -276,6 +285,12 @@ void DesignDocument::applyBandSettings(int bandId, const BandSettings &settings)
 void DesignDocument::applyPageSetup(int pageIndex, const PageSetup &setup)
 {
     setup.applyTo(m_report.page(pageIndex));
+    Q_EMIT pageChanged(pageIndex);
+}
+
+void DesignDocument::applyPageBackground(int pageIndex, const report::PageBackground &background)
+{
+    m_report.page(pageIndex).background = background;
     Q_EMIT pageChanged(pageIndex);
 }
 

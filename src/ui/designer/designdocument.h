@@ -72,6 +72,7 @@ public:
     void resizeBand(int bandId, double height, int dragId);
     void setBandSettings(int bandId, const BandSettings &settings);
     void setPageSetup(int pageIndex, const PageSetup &setup);
+    void setPageBackground(int pageIndex, const report::PageBackground &background);
 
     // Names in use by bands and objects, and a free name for a new object of a type
     // (Memo1, Line2 ...).
@@ -90,6 +91,7 @@ public:
     void applyBandHeight(int bandId, double height);
     void applyBandSettings(int bandId, const BandSettings &settings);
     void applyPageSetup(int pageIndex, const PageSetup &setup);
+    void applyPageBackground(int pageIndex, const report::PageBackground &background);
 
 Q_SIGNALS:
     void objectChanged(int objectId);

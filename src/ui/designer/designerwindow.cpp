@@ -15,6 +15,7 @@
 
 #include "core/error.h"
 #include "report/dataset.h"
+#include "ui/paper/backgrounddialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -189,6 +190,9 @@ void DesignerWindow::createActions()
         [this] { removeBand(); });
     add(QStringLiteral("pageSetup"), QStringLiteral("页面设置..."), QKeySequence(),
         [this] { pageSetup(); });
+    add(QStringLiteral("pageBackground"), QStringLiteral("票据底图..."), QKeySequence(),
+        [this] { pageBackground(); })
+        ->setToolTip(QStringLiteral("把扫描的票据放在页面下面对位（只在设计时显示，不打印）"));
     add(QStringLiteral("bandSettings"), QStringLiteral("区域设置..."), QKeySequence(),
         [this] { bandSettings(); });
 
@@ -238,7 +242,7 @@ void DesignerWindow::createMenusAndToolBars()
     QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     file->addActions({a("save"), a("saveAs")});
     file->addSeparator();
-    file->addActions({a("preview"), a("pageSetup")});
+    file->addActions({a("preview"), a("pageSetup"), a("pageBackground")});
     file->addSeparator();
     file->addAction(a("close"));
 
@@ -310,6 +314,7 @@ void DesignerWindow::createMenusAndToolBars()
     objects->addWidget(bandButton);
     objects->addAction(a("removeBand"));
     objects->addAction(a("pageSetup"));
+    objects->addAction(a("pageBackground"));
     objects->addSeparator();
     objects->addActions({a("alignLeft"), a("alignRight"), a("alignTop"), a("alignBottom"),
                          a("alignHCentre"), a("alignVCentre"), a("sameWidth"),
@@ -431,6 +436,16 @@ void DesignerWindow::pageSetup()
     PageSetupDialog dialog(PageSetup::of(*page), this);
     if (dialog.exec() == QDialog::Accepted)
         m_document->setPageSetup(m_scene->pageIndex(), dialog.pageSetup());
+}
+
+void DesignerWindow::pageBackground()
+{
+    const report::Page *page = m_scene->page();
+    if (!page)
+        return;
+    BackgroundDialog dialog(page->background, this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_document->setPageBackground(m_scene->pageIndex(), dialog.background());
 }
 
 void DesignerWindow::bandSettings(int bandId)

@@ -62,6 +62,7 @@ public:
     bool saveAs();
     void preview();
     void pageSetup();
+    void pageBackground(); // the scanned paper form under the page
     // The settings dialog of a band (the current band when bandId is -1).
     void bandSettings(int bandId = -1);
 

@@ -5,7 +5,9 @@
 #include "designlayout.h"
 #include "designscene.h"
 
+#include "report/overflowcheck.h"
 #include "report/pagepainter.h"
+#include "report/textexpression.h"
 #include "report/report.h"
 
 #include <QPainter>
@@ -49,6 +51,17 @@ void PageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     const QRectF sheet(QPointF(0, 0), page->size());
     painter->fillRect(sheet.translated(1.2, 1.2), QColor(0, 0, 0, 60));
     painter->fillRect(sheet, Qt::white);
+    if (!page->background.isEmpty()) {
+        // The scanned form under everything, to place the objects on its boxes.
+        if (m_backgroundData != page->background.imageData) {
+            m_backgroundData = page->background.imageData;
+            m_background = QImage::fromData(m_backgroundData);
+        }
+        painter->save();
+        painter->setClipRect(sheet);
+        report::PagePainter::paintBackground(m_background, page->background.placement, *painter);
+        painter->restore();
+    }
     painter->setPen(cosmeticPen(QColor(120, 120, 120)));
     painter->drawRect(sheet);
     painter->setPen(cosmeticPen(QColor(170, 170, 200), Qt::DashLine));
@@ -205,9 +218,28 @@ void ObjectItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     if (!object)
         return;
     const QRectF rect(QPointF(0, 0), object->geometry.size());
+    const report::ReportObject shown = m_scene->displayedObject(*object);
     painter->save();
-    report::PagePainter::paintObject(m_scene->displayedObject(*object), rect, *painter);
+    report::PagePainter::paintObject(shown, rect, *painter);
     painter->restore();
+
+    // Text that runs out of its box gets a red outline. Expressions as written say nothing
+    // about the printed length, so only literal text and shown data are checked.
+    const bool measurable = shown.text != object->text
+        || !report::TextExpression::parse(object->text).hasFields();
+    if (object->type == report::ObjectType::Text && measurable
+        && report::OverflowCheck::overflows(shown.text, shown.style, rect.size())) {
+        painter->setPen(cosmeticPen(QColor(220, 0, 0), Qt::SolidLine, 2.0));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(localRect());
+        const double corner = qMin(2.5, qMin(rect.width(), rect.height()) / 2);
+        QPolygonF flag;
+        flag << rect.topRight() << rect.topRight() - QPointF(corner, 0)
+             << rect.topRight() + QPointF(0, corner);
+        painter->setBrush(QColor(220, 0, 0));
+        painter->setPen(Qt::NoPen);
+        painter->drawPolygon(flag);
+    }
 
     if (object->type == report::ObjectType::Text && object->style.frame.sides == 0) {
         painter->setPen(cosmeticPen(QColor(160, 170, 190), Qt::DotLine));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QGraphicsItem>
+#include <QImage>
 
 namespace designer {
 
@@ -23,6 +25,9 @@ public:
 
 private:
     DesignScene *m_scene;
+    // The scanned paper form, decoded once rather than on every paint.
+    QByteArray m_backgroundData;
+    QImage m_background;
 };
 
 // A band: a tinted strip over the printable width with its grid, a bottom edge to drag and a

@@ -1,7 +1,9 @@
 #include "fieldvalues.h"
 
+#include "core/error.h"
 #include "report/dataset.h"
 #include "report/displayformat.h"
+#include "report/expressionfunction.h"
 #include "report/textexpression.h"
 
 #include <QLocale>
@@ -31,9 +33,16 @@ QString FieldValues::resolve(const QString &text, const report::DisplayFormat &f
     QString result;
     for (const report::TextExpression::Segment &segment : expression.segments()) {
         const auto it = m_values.constFind(segment.field.toLower());
-        if (segment.isField && segment.dataset.compare(m_dataset, Qt::CaseInsensitive) == 0
-            && it != m_values.constEnd()) {
+        const bool known = segment.dataset.compare(m_dataset, Qt::CaseInsensitive) == 0
+            && it != m_values.constEnd();
+        if (segment.isField && known) {
             result += format.isNone() ? it->toString() : format.format(*it, QLocale());
+        } else if (segment.isFunction() && known) {
+            try {
+                result += report::ExpressionFunction::evaluate(segment.function, segment.arguments, *it);
+            } catch (const Error &) {
+                result += segment.text; // the preview lists the error
+            }
         } else {
             result += segment.text;
         }

@@ -168,6 +168,14 @@ PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidg
         apply(report::ObjectProperty::WordWrap, [&](const auto &) { return on; },
               QStringLiteral("自动换行"));
     });
+    m_shrinkToFit = new QCheckBox(QStringLiteral("缩小字体以适应"), this);
+    m_shrinkToFit->setObjectName(QStringLiteral("shrinkToFit"));
+    m_shrinkToFit->setToolTip(QStringLiteral("文字放不下时逐步缩小字号（最小 4 磅）"));
+    form->addRow(QString(), m_shrinkToFit);
+    connect(m_shrinkToFit, &QCheckBox::clicked, this, [this](bool on) {
+        apply(report::ObjectProperty::ShrinkToFit, [&](const auto &) { return on; },
+              QStringLiteral("缩小字体以适应"));
+    });
 
     auto *sidesRow = new QHBoxLayout;
     static const char *const sideNames[4] = {"左", "上", "右", "下"};
@@ -238,7 +246,7 @@ PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidg
 
     m_editors = {m_name, m_text, m_geometry[0], m_geometry[1], m_geometry[2], m_geometry[3],
                  m_fontFamily, m_fontSize, m_bold, m_italic, m_underline, m_fontColour, m_hAlign,
-                 m_vAlign, m_wordWrap, m_frameSides[0], m_frameSides[1], m_frameSides[2],
+                 m_vAlign, m_wordWrap, m_shrinkToFit, m_frameSides[0], m_frameSides[1], m_frameSides[2],
                  m_frameSides[3], m_frameWidth, m_frameColour, m_fillOn, m_fillColour, m_format};
 
     connect(scene, &QGraphicsScene::selectionChanged, this, &PropertyPanel::refresh);
@@ -298,6 +306,7 @@ void PropertyPanel::refresh()
     m_hAlign->setCurrentIndex(int(style.hAlign));
     m_vAlign->setCurrentIndex(int(style.vAlign));
     m_wordWrap->setChecked(style.wordWrap);
+    m_shrinkToFit->setChecked(style.shrinkToFit);
     static const report::Frame::Side sides[4] = {report::Frame::Left, report::Frame::Top,
                                                  report::Frame::Right, report::Frame::Bottom};
     for (int i = 0; i < 4; ++i)

@@ -63,6 +63,7 @@ private:
     QComboBox *m_hAlign;
     QComboBox *m_vAlign;
     QCheckBox *m_wordWrap;
+    QCheckBox *m_shrinkToFit;
     QCheckBox *m_frameSides[4]; // left, top, right, bottom
     QDoubleSpinBox *m_frameWidth;
     QPushButton *m_frameColour;
