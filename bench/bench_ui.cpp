@@ -12,7 +12,9 @@
 //                             after 10, 100 and 200 print-and-close cycles (bench_startup runs this
 //                             and sets it against the bare program).
 //
-// PIAOJU_BENCH_QUIET=1 leaves out the baselines (for callgrind runs of the program's side only).
+// PIAOJU_BENCH_QUIET=1 leaves out the baselines (for callgrind runs of the program's side only);
+// PIAOJU_BENCH_SLOW=1 lists the cursor moves over 1 ms with their clock time (on a loaded machine
+// they come one scheduler tick, about 4 ms, at a time).
 
 #include "benchsupport.h"
 
@@ -150,6 +152,7 @@ public:
 struct MoveTimes
 {
     std::vector<double> ms;
+    std::vector<double> cpuMs; // the thread's CPU time: without the slices other processes took
     int paints = 0;
 };
 
@@ -176,11 +179,16 @@ MoveTimes timeMoves(QWidget &window, QAbstractItemView &view, int moves,
         edit(++serial);
         QCoreApplication::processEvents();
         const auto before = where();
+        const qint64 cpuStart = bench::threadCpuNs();
         const qint64 start = bench::monotonicNs();
         QTest::keyClick(&view, Qt::Key(key));
         // The key marks the cells, footer and capitals dirty; the flush paints them.
         QCoreApplication::processEvents();
         result.ms.push_back(bench::msSince(start));
+        result.cpuMs.push_back(double(bench::threadCpuNs() - cpuStart) / 1e6);
+        if (qEnvironmentVariableIsSet("PIAOJU_BENCH_SLOW") && result.ms.back() > 1.0)
+            std::printf("slow move %d at %.1f ms: key %x at (%d, %d), %.2f ms\n", int(result.ms.size()), double(start) / 1e6,
+                        key, before.first, before.second, result.ms.back());
         if (where() == before)
             fail("a key did not move the cursor");
     }
@@ -215,6 +223,9 @@ int runCursor(int moves)
                 "events\n",
                 moves, bench::median(grid.ms), bench::percentile(grid.ms, 0.99),
                 bench::worst(grid.ms), grid.paints);
+    std::printf("  CPU time of the move: median %.3f ms, 99th percentile %.3f ms, worst %.3f ms\n",
+                bench::median(grid.cpuMs), bench::percentile(grid.cpuMs, 0.99),
+                bench::worst(grid.cpuMs));
     if (quiet())
         return 0;
 
@@ -243,9 +254,14 @@ int runCursor(int moves)
                 "ms, worst %.3f ms, %d paint events\n",
                 bench::median(bare.ms), bench::percentile(bare.ms, 0.99), bench::worst(bare.ms),
                 bare.paints);
-    std::printf("ratio of medians %.2fx, of worst %.2fx (aim: each move under 1 ms)\n",
+    std::printf("  CPU time of the move: median %.3f ms, 99th percentile %.3f ms, worst %.3f ms\n",
+                bench::median(bare.cpuMs), bench::percentile(bare.cpuMs, 0.99),
+                bench::worst(bare.cpuMs));
+    std::printf("ratio of medians %.2fx, of worst %.2fx; of CPU-time worst %.2fx (aim: each move "
+                "under 1 ms)\n",
                 bench::median(grid.ms) / bench::median(bare.ms),
-                bench::worst(grid.ms) / bench::worst(bare.ms));
+                bench::worst(grid.ms) / bench::worst(bare.ms),
+                bench::worst(grid.cpuMs) / bench::worst(bare.cpuMs));
     return 0;
 }
 

@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PIAOJU_BENCH_BUILD:-$root/build-bench}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j2 --target piaoju bench_capitals bench_store bench_report \
-    bench_bare_window bench_ui bench_startup bench_template
+    bench_bare_window bench_ui bench_startup bench_template bench_prepare
 bin=$build/bin
 export QT_QPA_PLATFORM=offscreen
 
