@@ -125,18 +125,25 @@ int main(int argc, char *argv[])
     double perRowAt10 = 0;
     for (int rows : {10, 1000, 10000, 30000, 100000}) {
         BenchDataset dataset(rows);
-        double fastest = 1e9;
+        double fastest = 1e9, first = 0;
         int pages = 0;
         for (int round = 0; round < 3; ++round) {
-            fastest = std::min(fastest, secondsFor([&] {
+            const double seconds = secondsFor([&] {
                 pages = int(report::LayoutEngine::prepare(receipt, &dataset).pages.size());
-            }));
+            });
+            if (round == 0)
+                first = seconds;
+            fastest = std::min(fastest, seconds);
         }
         const double perRow = fastest / rows;
         if (rows == 10)
             perRowAt10 = perRow;
-        std::printf("prepare %6d rows: %9.3f ms, %5d pages, %.2f us/row (%.2fx the 10-row cost per row)\n",
-                    rows, fastest * 1e3, pages, perRow * 1e6, perRow / perRowAt10);
+        // The fastest run reuses the heap the runs before it freed, as long as the C library
+        // keeps it (small sizes); larger runs hand it back and fault fresh pages in every time.
+        // Per-row instruction counts stay flat (bench/README.md); the first run is printed too.
+        std::printf("prepare %6d rows: %9.3f ms, %5d pages, %.2f us/row (%.2fx the 10-row cost per row; first run %.2f us/row)\n",
+                    rows, fastest * 1e3, pages, perRow * 1e6, perRow / perRowAt10,
+                    first / rows * 1e6);
     }
     return sink == 0;
 }
