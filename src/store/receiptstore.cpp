@@ -87,12 +87,20 @@ bool ReceiptStore::isOpen() const
 void ReceiptStore::replaceReceipt(const ReceiptHeader &header, const ItemGrid &grid)
 {
     d->connection.ensureOpen();
-    QSqlQuery statement(d->connection.database());
-    Transaction transaction(d->connection, statement);
-    d->connection.execute(statement, ReceiptStatements::deleteHeaders());
-    d->connection.execute(statement, ReceiptStatements::deleteItems());
-    SaveInvoice(statement, header, grid);
-    transaction.commit();
+    try {
+        QSqlQuery statement(d->connection.database());
+        Transaction transaction(d->connection, statement);
+        d->connection.execute(statement, ReceiptStatements::deleteHeaders());
+        d->connection.execute(statement, ReceiptStatements::deleteItems());
+        SaveInvoice(statement, header, grid);
+        transaction.commit();
+    } catch (...) {
+        // Start the next print on a fresh connection: SQLite keeps a connection read-only once it
+        // had to open the file that way (a read-only file or folder), so without this the print
+        // would keep failing after the operator has put the permissions right.
+        d->connection.close();
+        throw;
+    }
 }
 
 void ReceiptStore::SaveInvoice(QSqlQuery &statement, const ReceiptHeader &header, const ItemGrid &grid)

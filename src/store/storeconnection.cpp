@@ -10,6 +10,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 QString uniqueConnectionName()
@@ -54,8 +58,27 @@ void StoreConnection::close()
 
 void StoreConnection::ensureOpen()
 {
+    if (isOpen() && fileIdentity() != m_openedFile)
+        close();
     if (!isOpen())
         open();
+}
+
+StoreConnection::FileIdentity StoreConnection::fileIdentity() const
+{
+    FileIdentity identity;
+#ifdef Q_OS_UNIX
+    struct stat status;
+    if (::stat(QFile::encodeName(m_path).constData(), &status) == 0) {
+        identity.device = quint64(status.st_dev);
+        identity.inode = quint64(status.st_ino);
+        identity.exists = true;
+    }
+#else
+    // Elsewhere an open file can be neither deleted nor replaced.
+    identity.exists = QFileInfo::exists(m_path);
+#endif
+    return identity;
 }
 
 void StoreConnection::checkFile() const
@@ -95,6 +118,7 @@ void StoreConnection::open()
         db.close();
         throw;
     }
+    m_openedFile = fileIdentity();
 }
 
 void StoreConnection::createTablesWhenNew()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QSqlDatabase;
 class QSqlQuery;
@@ -29,6 +30,9 @@ public:
     // Throws Error with the operator's message; after a failure the connection is closed again,
     // so a later open() tries afresh.
     void open();
+    // Opens the connection when it is closed, and opens it afresh when the file it has open is
+    // no longer the one at the path (deleted or replaced while the program runs): writing on
+    // would put the receipt into a file nobody can see any more.
     void ensureOpen();
     bool isOpen() const;
     void close();
@@ -42,8 +46,18 @@ public:
 private:
     void checkFile() const;
     void createTablesWhenNew();
+    // Which file the connection has open; see ensureOpen().
+    struct FileIdentity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool exists = false;
+        friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+    };
+    FileIdentity fileIdentity() const;
 
     QString m_path;
     QString m_name;
     int m_busyTimeoutMs = DefaultBusyTimeoutMs;
+    FileIdentity m_openedFile;
 };
