@@ -2,7 +2,10 @@
 
 #include "capitals.h"
 #include "lenientnumber.h"
+#include "error.h"
 #include "numbertext.h"
+
+#include <cmath>
 
 ItemGrid::ItemGrid(QObject *parent)
     : QAbstractTableModel(parent)
@@ -59,10 +62,21 @@ void ItemGrid::applyLineRule(int row)
     if (!isBlank(quantity) && !isBlank(price)) {
         const double q = double(NumberText::parse(quantity));
         const double p = double(NumberText::parse(price));
-        setCell(AmountColumn, row, NumberText::format((long double)p * q));
+        const long double amount = (long double)p * q;
+        // Beyond a double the amount would be stored as "INF", which the total then reads as
+        // nothing: the receipt would print an infinite line over a total of 零圆整.
+        if (!std::isfinite(q) || !std::isfinite(p) || !std::isfinite(double(amount))) {
+            throw RangeError(QStringLiteral("数量 %1 乘以单价 %2 超出可以计算的范围。请检查数量和单价。")
+                                 .arg(quantity.trimmed(), price.trimmed()));
+        }
+        setCell(AmountColumn, row, NumberText::format(amount));
     }
     assignFooterSum();
-    m_capitals = AmountToCapitals(NumberText::format(columnTotal()));
+    const double total = columnTotal();
+    if (!std::isfinite(total)) {
+        throw RangeError(QStringLiteral("金额列的合计超出可以计算的范围。请检查金额列的内容。"));
+    }
+    m_capitals = AmountToCapitals(NumberText::format(total));
     Q_EMIT capitalsChanged(m_capitals);
 }
 
