@@ -113,6 +113,12 @@ void ReceiptStore::SaveInvoice(QSqlQuery &statement, const ReceiptHeader &header
             throw Error(u"票据中有内容含有空字符（U+0000），无法保存到 %1。请删除该字符后再试；数据库中原有的票据保持不变。"_qs
                             .arg(d->connection.databasePath()));
         }
+        // A lone surrogate (possible in JSON input) is no character at all; SQLite turns the
+        // statement down with a message that blames the tables.
+        if (!QStringView(text).isValidUtf16()) {
+            throw Error(u"票据中有内容含有无效的字符（不成对的 UTF-16 代理项），无法保存到 %1。请删除该字符后再试；数据库中原有的票据保持不变。"_qs
+                            .arg(d->connection.databasePath()));
+        }
         d->connection.execute(statement, text);
     }
 }
