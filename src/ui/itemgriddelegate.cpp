@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <limits>
+
 namespace {
 // Where an editor belongs and what its cell held when the edit began.
 constexpr const char *ColumnProperty = "piaojuColumn";
@@ -32,6 +34,9 @@ QWidget *ItemGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
 
     auto *editor = new QLineEdit(parent);
     editor->setFrame(false);
+    // A cell holds any length of text; the line edit's default limit of 32767 characters would
+    // cut a longer cell when it is edited, and the cut text be stored back.
+    editor->setMaxLength(std::numeric_limits<int>::max());
     editor->setProperty(ColumnProperty, column);
     editor->setProperty(RowProperty, row);
     editor->setProperty(OriginalProperty, m_view->grid()->cell(column, row));

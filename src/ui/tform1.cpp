@@ -24,6 +24,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -153,6 +154,9 @@ void TForm1::buildGroupBox()
         member = new QLineEdit(GroupBox1);
         member->setObjectName(QString::fromLatin1(name));
         member->setGeometry(r);
+        // Unlimited, as the receipt fields are: a line edit would otherwise cut a longer text
+        // (typed or pasted) at 32767 characters without a word, and the cut text be stored.
+        member->setMaxLength(std::numeric_limits<int>::max());
     };
 
     label(Label6, "Label6", QStringLiteral("开票日期："), {4, 16, 97, 25}, 16);
@@ -166,6 +170,7 @@ void TForm1::buildGroupBox()
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     ComboBox1->setGeometry(272, 18, 121, 21);
 
     label(Label3, "Label3", QStringLiteral("发票号码："), {400, 16, 97, 25}, 16);
