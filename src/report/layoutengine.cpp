@@ -33,6 +33,27 @@ struct CompiledObject
     QImage image;
 };
 
+// The run's progress towards the engine's handler; without a handler it only tests a pointer.
+struct RunProgress
+{
+    const LayoutEngine::ProgressHandler *handler = nullptr;
+    int interval = LayoutEngine::DefaultProgressInterval;
+    int rowCount = 0;
+    int rowsDone = 0;
+    bool cancelled = false;
+
+    // One more row placed; false once the handler has asked to stop.
+    bool rowPlaced(qsizetype pagesDone)
+    {
+        if (!handler)
+            return true;
+        ++rowsDone;
+        if (rowsDone % interval == 0 && !(*handler)(rowsDone, rowCount, int(pagesDone)))
+            cancelled = true;
+        return !cancelled;
+    }
+};
+
 QString objectLabel(const ReportObject &object)
 {
     return object.name.isEmpty() ? QStringLiteral("#%1").arg(object.id) : object.name;
@@ -44,7 +65,7 @@ class PageLayout
 public:
     PageLayout(const Page &page, const QHash<const ReportObject *, CompiledObject> &compiled,
                QHash<Dataset *, int> &currentRows, DatasetRun &run, QStringList &errors,
-               const QLocale &locale, QList<PreparedPage> &output)
+               const QLocale &locale, QList<PreparedPage> &output, RunProgress &progress)
         : m_page(page)
         , m_compiled(compiled)
         , m_rows(currentRows)
@@ -52,6 +73,7 @@ public:
         , m_errors(errors)
         , m_locale(locale)
         , m_output(output)
+        , m_progress(progress)
         , m_printable(page.printableRect())
     {
         for (const Band &band : page.bands) {
@@ -68,6 +90,8 @@ public:
     {
         startPage();
         for (const Band &band : m_page.bands) {
+            if (m_progress.cancelled)
+                break; // the page so far still gets its footer
             switch (band.type) {
             case BandType::PageHeader:
             case BandType::PageFooter:
@@ -170,6 +194,8 @@ private:
             }
             place(band);
             m_headings.clear();
+            if (!m_progress.rowPlaced(m_output.size()))
+                return;
         }
     }
 
@@ -272,6 +298,7 @@ private:
     QStringList &m_errors;
     const QLocale &m_locale;
     QList<PreparedPage> &m_output;
+    RunProgress &m_progress;
 
     QRectF m_printable;
     QImage m_background;
@@ -337,6 +364,12 @@ void LayoutEngine::addDataset(Dataset *dataset)
     m_datasets.append(dataset);
 }
 
+void LayoutEngine::setProgressHandler(ProgressHandler handler, int interval)
+{
+    m_progress = std::move(handler);
+    m_progressInterval = qMax(1, interval);
+}
+
 PreparedReport LayoutEngine::prepare()
 {
     PreparedReport result;
@@ -365,15 +398,43 @@ PreparedReport LayoutEngine::prepare()
     // master band walks all rows within this one run, so a receipt gives one set of pages.
     const bool run_pages = mainName.isEmpty() || (mainDataset && mainDataset->rowCount() > 0);
     if (run_pages) {
+        RunProgress progress;
+        if (m_progress) {
+            progress.handler = &m_progress;
+            progress.interval = m_progressInterval;
+            progress.rowCount = masterRowCount(run, mainDataset);
+        }
         QHash<Dataset *, int> currentRows;
         for (const Page &page : m_report.pages()) {
             PageLayout layout(page, compiled, currentRows, run, result.errors, m_locale,
-                              result.pages);
+                              result.pages, progress);
             layout.run(mainDataset);
+            if (progress.cancelled)
+                break;
         }
+        result.cancelled = progress.cancelled;
     }
     result.errors.removeDuplicates();
     return result;
+}
+
+int LayoutEngine::masterRowCount(DatasetRun &run, Dataset *mainDataset) const
+{
+    // As PageLayout::placeMaster walks them: a band without a dataset of its own walks the main
+    // one (or prints once without any), a band naming an unknown dataset prints nothing.
+    int rows = 0;
+    for (const Page &page : m_report.pages()) {
+        for (const Band &band : page.bands) {
+            if (band.type != BandType::MasterData)
+                continue;
+            Dataset *dataset = band.datasetName.isEmpty() ? mainDataset : run.use(band.datasetName);
+            if (dataset)
+                rows += dataset->rowCount();
+            else if (band.datasetName.isEmpty())
+                rows += 1;
+        }
+    }
+    return rows;
 }
 
 PreparedReport LayoutEngine::prepare(const Report &report, Dataset *dataset)

@@ -6,9 +6,12 @@
 #include <QList>
 #include <QLocale>
 
+#include <functional>
+
 namespace report {
 
 class Dataset;
+class DatasetRun;
 
 // Runs a template over its datasets and lays the bands out into pages. Each dataset is opened
 // when the run first uses it and closed when the run ends, whatever happens. Problems (unknown
@@ -17,6 +20,12 @@ class Dataset;
 class LayoutEngine
 {
 public:
+    // Told during a run how far it has come: master-band rows placed so far, rows the run places
+    // in all (every master band's rows), pages started so far. Returning false stops the run; see
+    // PreparedReport::cancelled.
+    using ProgressHandler = std::function<bool(int rowsDone, int rowCount, int pagesDone)>;
+    static constexpr int DefaultProgressInterval = 64; // rows between calls
+
     // Keeps its own copy of the template (cheap: the lists are shared until written).
     explicit LayoutEngine(const Report &report);
 
@@ -24,6 +33,10 @@ public:
     void addDataset(Dataset *dataset);
     // The locale of currency formats; QLocale() by default.
     void setLocale(const QLocale &locale) { m_locale = locale; }
+    // Called after every `interval` rows (a receipt of a few lines never calls it). Without a
+    // handler the run counts nothing. Exceptions from the handler end the run as any other
+    // failure would: the datasets are closed and the exception goes on to the caller.
+    void setProgressHandler(ProgressHandler handler, int interval = DefaultProgressInterval);
 
     PreparedReport prepare();
 
@@ -31,9 +44,13 @@ public:
     static PreparedReport prepare(const Report &report, Dataset *dataset);
 
 private:
+    int masterRowCount(DatasetRun &run, Dataset *mainDataset) const;
+
     Report m_report;
     QList<Dataset *> m_datasets;
     QLocale m_locale;
+    ProgressHandler m_progress;
+    int m_progressInterval = DefaultProgressInterval;
 };
 
 } // namespace report

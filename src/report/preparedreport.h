@@ -41,6 +41,10 @@ struct PreparedReport
 {
     QList<PreparedPage> pages;
     QStringList errors;
+    // The run was stopped by its progress handler: pages holds the pages laid out until then, the
+    // last one with the rows placed before the stop and its page footer. Stopping is not an error
+    // and adds no error line.
+    bool cancelled = false;
 
     bool isEmpty() const { return pages.isEmpty(); }
 };

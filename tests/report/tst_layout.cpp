@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <array>
+
 using namespace report;
 
 class TestLayout : public QObject
@@ -25,6 +27,9 @@ private Q_SLOTS:
     void headingMovesWithItsFirstRow();
     void summaryFollowsLastRow();
     void emptyReportGivesNoPage();
+    void progressHandlerStopsTheRun_data();
+    void progressHandlerStopsTheRun();
+    void progressCountsOnlyGrow();
 };
 
 namespace {
@@ -249,6 +254,84 @@ void TestLayout::emptyReportGivesNoPage()
     MemoryDataset dataset = receiptDataset(3);
     QVERIFY(LayoutEngine::prepare(Report(), &dataset).isEmpty());
     QCOMPARE(dataset.opens, 0);
+}
+
+void TestLayout::progressHandlerStopsTheRun_data()
+{
+    QTest::addColumn<int>("stopAtCall"); // 0: never stops
+    QTest::addColumn<int>("rowsPlaced");
+    QTest::addColumn<int>("pages");
+
+    // 100 rows, a call every 10 rows. Page 1 holds 24 rows, later pages 30 each.
+    QTest::newRow("first call") << 1 << 10 << 1;
+    QTest::newRow("row 30, page 2") << 3 << 30 << 2;
+    QTest::newRow("row 60, page 3") << 6 << 60 << 3;
+    // Stopped on the last row: every row is out, but the run still counts as cancelled.
+    QTest::newRow("last call") << 10 << 100 << 4;
+    QTest::newRow("never") << 0 << 100 << 4;
+}
+
+void TestLayout::progressHandlerStopsTheRun()
+{
+    QFETCH(int, stopAtCall);
+    QFETCH(int, rowsPlaced);
+    QFETCH(int, pages);
+
+    Report report = defaultReceiptTemplate();
+    Band summary;
+    summary.type = BandType::ReportSummary;
+    summary.height = 10;
+    summary.objects.append(ReportObject::makeText(u"S"_qs, QRectF(0, 0, 50, 5), u"完"_qs));
+    report.page(0).bands.append(summary);
+    MemoryDataset dataset = receiptDataset(100);
+    LayoutEngine engine(report);
+    engine.addDataset(&dataset);
+    int calls = 0;
+    engine.setProgressHandler([&](int, int, int) { return ++calls != stopAtCall; }, 10);
+    const PreparedReport prepared = engine.prepare();
+
+    QCOMPARE(prepared.cancelled, stopAtCall > 0);
+    QVERIFY(prepared.errors.isEmpty()); // stopping is no error
+    QCOMPARE(calls, stopAtCall > 0 ? stopAtCall : 10);
+    QCOMPARE(prepared.pages.size(), pages);
+    int rows = 0;
+    int summaries = 0;
+    for (const PreparedPage &page : prepared.pages) {
+        rows += itemsWithText(page, u"个"_qs).size();
+        summaries += itemsWithText(page, u"完"_qs).size();
+        QCOMPARE(itemsWithText(page, u"开票单位(盖章)："_qs).size(), 1); // each page has its footer
+    }
+    QCOMPARE(rows, rowsPlaced);
+    QCOMPARE(summaries, stopAtCall > 0 ? 0 : 1); // a stopped run places nothing after the rows
+    QCOMPARE(dataset.opens, 1);
+    QCOMPARE(dataset.closes, 1);
+    QVERIFY(!dataset.isOpen());
+}
+
+void TestLayout::progressCountsOnlyGrow()
+{
+    // Two master bands: the count covers the rows of both.
+    Report report = defaultReceiptTemplate();
+    report.page(0).bands.insert(2, report.page(0).bands[1]);
+    MemoryDataset dataset = receiptDataset(45);
+    LayoutEngine engine(report);
+    engine.addDataset(&dataset);
+    QList<std::array<int, 3>> calls;
+    engine.setProgressHandler([&](int done, int count, int pages) {
+        calls.append({done, count, pages});
+        return true;
+    }, 6);
+    const PreparedReport prepared = engine.prepare();
+    QVERIFY(!prepared.cancelled);
+    QCOMPARE(calls.size(), 90 / 6);
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        QCOMPARE(calls[i][0], int(6 * (i + 1)));
+        QCOMPARE(calls[i][1], 90);
+        if (i > 0)
+            QVERIFY(calls[i][2] >= calls[i - 1][2]);
+        QVERIFY(calls[i][2] >= 1 && calls[i][2] <= prepared.pages.size());
+    }
+    QCOMPARE(calls.last()[2], int(prepared.pages.size())); // row 90 is on the last page
 }
 
 QTEST_GUILESS_MAIN(TestLayout)
