@@ -10,6 +10,7 @@
 #include "ui/preview/outlinepanel.h"
 #include "ui/preview/pagesetupdialog.h"
 #include "ui/preview/pageview.h"
+#include "ui/preview/preparationprogress.h"
 #include "ui/preview/preparedreportfile.h"
 #include "ui/preview/previewicons.h"
 #include "ui/preview/printercatalog.h"
@@ -28,7 +29,8 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QShortcut>
 #include <QSpinBox>
@@ -85,8 +87,8 @@ PreviewWindow::PreviewWindow(const report::Report &report,
     , m_findBar(new FindBar(this))
     , m_outline(new OutlinePanel(this))
     , m_view(new PageView(this))
+    , m_statusBar(new QStatusBar(this))
     , m_statusLabel(new QLabel(this))
-    , m_progress(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("PreviewWindow"));
     setWindowTitle(QStringLiteral("预览"));
@@ -98,17 +100,10 @@ PreviewWindow::PreviewWindow(const report::Report &report,
     m_findBar->hide();
     m_outline->hide();
 
-    auto *statusBar = new QStatusBar(this);
-    statusBar->setObjectName(QStringLiteral("statusBar"));
-    statusBar->setSizeGripEnabled(false);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
+    m_statusBar->setSizeGripEnabled(false);
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    statusBar->addWidget(m_statusLabel, 1);
-    m_progress->setObjectName(QStringLiteral("progress"));
-    m_progress->setRange(0, 0); // the engine gives no steps: a busy bar while it works
-    m_progress->setMaximumWidth(200);
-    m_progress->setTextVisible(false);
-    m_progress->hide();
-    statusBar->addPermanentWidget(m_progress);
+    m_statusBar->addWidget(m_statusLabel, 1);
 
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -122,7 +117,7 @@ PreviewWindow::PreviewWindow(const report::Report &report,
     layout->addWidget(m_toolBar);
     layout->addWidget(m_findBar);
     layout->addLayout(body, 1);
-    layout->addWidget(statusBar);
+    layout->addWidget(m_statusBar);
 
     connect(m_view, &PageView::currentPageChanged, this, &PreviewWindow::pageChanged);
     connect(m_view, &PageView::zoomChanged, this, &PreviewWindow::zoomChanged);
@@ -347,21 +342,52 @@ void PreviewWindow::showEvent(QShowEvent *event)
 
 void PreviewWindow::done(int result)
 {
+    // Closed while preparing: the run stops at its next step, without a box for the operator
+    // who has gone.
+    if (m_preparing)
+        m_cancelRequested = true;
     saveSettings();
     QDialog::done(result);
 }
 
-void PreviewWindow::setBusy(bool busy)
+// Called by the layout run every few dozen rows. Until the run has taken ProgressDelayMs this only
+// reads the clock; after that it shows the progress and lets the window paint and the cancel
+// button take its click, a few dozen times a second.
+bool PreviewWindow::preparationProgress(int rowsDone, int rowCount, int pagesDone)
 {
-    m_progress->setVisible(busy);
-    if (busy) {
+    if (!m_progress || !m_progress->isActive()) {
+        if (m_prepareClock.elapsed() < ProgressDelayMs)
+            return !m_cancelRequested;
+        if (!m_progress) {
+            m_progress = new PreparationProgress(this);
+            m_statusBar->addPermanentWidget(m_progress);
+            connect(m_progress, &PreparationProgress::cancelRequested, this, [this] {
+                m_cancelRequested = true;
+                m_progress->cancelButton()->setEnabled(false);
+                m_statusLabel->setText(QStringLiteral("正在取消…"));
+            });
+        }
+        m_progress->setActive(true);
         m_statusLabel->setText(QStringLiteral("正在准备报表…"));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        // Let the status bar show before the run takes the thread.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    } else {
-        QApplication::restoreOverrideCursor();
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        m_lastEventsMs = -1000;
     }
+    constexpr qint64 EventsEveryMs = 40;
+    const qint64 now = m_prepareClock.elapsed();
+    if (now - m_lastEventsMs >= EventsEveryMs) {
+        m_lastEventsMs = now;
+        m_progress->setProgress(rowsDone, rowCount, pagesDone);
+        QCoreApplication::processEvents();
+    }
+    return !m_cancelRequested;
+}
+
+void PreviewWindow::endPreparationProgress()
+{
+    if (!m_progress || !m_progress->isActive())
+        return;
+    m_progress->setActive(false);
+    QApplication::restoreOverrideCursor();
 }
 
 void PreviewWindow::prepare()
@@ -369,29 +395,39 @@ void PreviewWindow::prepare()
     if (m_preparing)
         return;
     m_preparing = true;
+    m_cancelRequested = false;
     report::PreparedReport result;
     // A report without pages (no template) is an empty preview, not an error.
     if (!m_report.isEmpty()) {
-        setBusy(true);
+        m_prepareClock.start();
+        // Whatever way the run ends, input goes to the window again and the cursor comes back.
+        const auto progressEnd = qScopeGuard([this] { endPreparationProgress(); });
         try {
             report::LayoutEngine engine(m_report);
             for (report::Dataset *dataset : std::as_const(m_datasets))
                 engine.addDataset(dataset);
+            engine.setProgressHandler([this](int rowsDone, int rowCount, int pagesDone) {
+                return preparationProgress(rowsDone, rowCount, pagesDone);
+            });
             result = engine.prepare();
         } catch (const Error &error) {
             // Whatever stops the run is reported with the other problems, in the same box.
             result.pages.clear();
+            result.cancelled = false;
             result.errors.append(error.message());
         }
-        setBusy(false);
     }
+    const bool closed = m_cancelRequested && !isVisible();
     m_prepared = result;
     setPages(result.pages);
     m_prepared.errors = result.errors;
+    m_prepared.cancelled = result.cancelled;
+    if (result.cancelled)
+        m_statusLabel->setText(QStringLiteral("已取消：显示前 %1 页").arg(result.pages.size()));
     m_preparing = false;
     ++m_preparedCount;
     Q_EMIT prepared();
-    if (!result.errors.isEmpty())
+    if (!result.errors.isEmpty() && !closed)
         showErrors(result.errors);
 }
 
@@ -408,6 +444,7 @@ void PreviewWindow::setPages(const QList<report::PreparedPage> &pages)
 {
     m_prepared.pages = pages;
     m_prepared.errors.clear();
+    m_prepared.cancelled = false;
     m_findPage = -1;
     m_findItem = -1;
     m_view->setPages(pages);

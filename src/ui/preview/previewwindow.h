@@ -5,6 +5,7 @@
 #include "report/reportsettings.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
 
 #include <memory>
@@ -12,20 +13,23 @@
 class FindBar;
 class OutlinePanel;
 class PageView;
+class PreparationProgress;
 class PrinterCatalog;
 class QAction;
 class QComboBox;
 class QLabel;
 class QPrinter;
-class QProgressBar;
 class QSpinBox;
+class QStatusBar;
 class QToolBar;
 namespace report { class Dataset; }
 
 // The print preview "预览": prepares a report over its datasets shortly after it opens and shows
 // the pages; the operator pages, zooms, finds text, saves or opens prepared reports, exports and
 // prints from its toolbar. Errors met while preparing are shown once in one box; the preview
-// stays open. Window size, zoom mode and the last export folder are kept per user.
+// stays open. A preparation that runs long shows its progress and can be cancelled; the pages
+// laid out until then are shown. Window size, zoom mode and the last export folder are kept per
+// user.
 class PreviewWindow : public QDialog
 {
     Q_OBJECT
@@ -33,6 +37,9 @@ class PreviewWindow : public QDialog
 public:
     // How long after the window opens preparation starts, so the window shows at once.
     static constexpr int PrepareDelayMs = 50;
+    // How long a preparation runs before its progress and "取消" appear: a receipt is ready long
+    // before, so the status bar never flickers for it.
+    static constexpr int ProgressDelayMs = 300;
 
     // The report is copied (page setup changes the copy only); the datasets are not owned and
     // must outlive the window.
@@ -99,7 +106,8 @@ private:
     void zoomChanged();
     void pageChanged(int index);
     void updateActions();
-    void setBusy(bool busy);
+    bool preparationProgress(int rowsDone, int rowCount, int pagesDone);
+    void endPreparationProgress();
     void showErrors(const QStringList &errors);
     QString exportFileName(const QString &filter, const QString &suffix);
     void loadSettings();
@@ -113,6 +121,9 @@ private:
     QString m_exportFolder;
     int m_preparedCount = 0;
     bool m_preparing = false;
+    bool m_cancelRequested = false;
+    QElapsedTimer m_prepareClock;
+    qint64 m_lastEventsMs = 0;
     bool m_shownOnce = false;
     // Where the last find stopped: page and item index.
     int m_findPage = -1;
@@ -125,8 +136,9 @@ private:
     QComboBox *m_zoomBox = nullptr;
     QSpinBox *m_pageBox = nullptr;
     QLabel *m_pageCountLabel = nullptr;
+    QStatusBar *m_statusBar;
     QLabel *m_statusLabel;
-    QProgressBar *m_progress;
+    PreparationProgress *m_progress = nullptr; // made when a preparation first runs long
     QList<QAction *> m_pageActions; // need prepared pages
     QList<QAction *> m_navigationActions;
     QAction *m_outlineAction = nullptr;

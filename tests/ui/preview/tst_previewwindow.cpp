@@ -7,11 +7,16 @@
 #include "ui/preview/findbar.h"
 #include "ui/preview/outlinepanel.h"
 #include "ui/preview/pageview.h"
+#include "ui/preview/preparationprogress.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolBar>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
@@ -57,6 +62,9 @@ private Q_SLOTS:
     void navigationFollowsPages();
     void pageSetupPreparesAgain();
     void outlineJumpsToPage();
+    void shortPreparationShowsNoProgress();
+    void longPreparationCanBeCancelled_data();
+    void longPreparationCanBeCancelled();
     void screenshots();
 
 private:
@@ -412,6 +420,122 @@ void TestPreviewWindow::outlineJumpsToPage()
                       outline->visualItemRect(outline->item(outline->count() - 1)).center());
     Q_UNUSED(last);
     QCOMPARE(window.pageView()->currentPage(), outline->count() - 1);
+}
+
+void TestPreviewWindow::shortPreparationShowsNoProgress()
+{
+    PreviewWindow window(report::defaultReceiptTemplate(), &m_dataset);
+    window.show();
+    QTRY_COMPARE(window.preparedCount(), 1);
+    // Made only for a run that lasts: a receipt never calls for it.
+    QVERIFY(!window.findChild<PreparationProgress *>());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("statusLabel"))->text(),
+             QStringLiteral("第 1 页，共 1 页"));
+}
+
+namespace {
+
+// A receipt of a million item lines, made up as they are read.
+class ManyLines : public FakeDataset
+{
+public:
+    static constexpr int Lines = 1000000;
+    int rowCount() const override { return isOpen() ? Lines : 0; }
+    QVariant value(int row, int field) const override
+    {
+        return rows.at(row % rows.size()).value(field);
+    }
+};
+
+} // namespace
+
+void TestPreviewWindow::longPreparationCanBeCancelled_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancel button") << QStringLiteral("button");
+    QTest::newRow("Esc") << QStringLiteral("escape");
+    QTest::newRow("closing the window") << QStringLiteral("close");
+}
+
+void TestPreviewWindow::longPreparationCanBeCancelled()
+{
+    QFETCH(QString, how);
+    int boxes = 0;
+    ModalWatcher watcher([&boxes](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            ++boxes;
+            box->done(QMessageBox::Ok);
+        }
+    });
+    ManyLines dataset;
+    dataset.setReceipt(QStringLiteral("多页"), {QStringLiteral("打印纸"), QStringLiteral("墨盒")});
+    PreviewWindow window(report::defaultReceiptTemplate(), &dataset);
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1000, 700);
+
+    // Timers fire while the run lets the window paint, that is once the progress shows.
+    QString progressText;
+    bool stayedOpen = false;
+    QTimer operatorHand;
+    connect(&operatorHand, &QTimer::timeout, &window, [&] {
+        auto *button = window.findChild<QPushButton *>(QStringLiteral("cancelPrepareButton"));
+        if (!button || !button->isVisible() || !progressText.isEmpty())
+            return;
+        progressText = window.findChild<QProgressBar *>(QStringLiteral("prepareProgressBar"))->text();
+        if (how != u"close") {
+            // Other input waits: the toolbar's close button does nothing now.
+            QToolBar *bar = window.toolBar();
+            QWidget *close = bar->widgetForAction(window.findChild<QAction *>(QStringLiteral("actionClose")));
+            QTest::mouseClick(close, Qt::LeftButton);
+            stayedOpen = window.isVisible();
+            window.grab().save(QStringLiteral("/tmp/preview-progress.png"));
+        }
+        if (how == u"button")
+            QTest::mouseClick(button, Qt::LeftButton);
+        else if (how == u"escape")
+            QTest::keyClick(window.pageView(), Qt::Key_Escape);
+        else
+            window.close();
+    });
+    operatorHand.start(20);
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(window.preparedCount(), 1, 120000);
+    operatorHand.stop();
+
+    QVERIFY2(progressText.contains(QStringLiteral(" 行，")), qPrintable(progressText));
+    const report::PreparedReport &prepared = window.preparedReport();
+    QVERIFY(prepared.cancelled);
+    QVERIFY(prepared.errors.isEmpty());
+    const int pages = int(prepared.pages.size());
+    QVERIFY(pages >= 1);
+    QVERIFY(pages < ManyLines::Lines / 30); // far from all of them
+    QCOMPARE(window.pageView()->pageCount(), pages);
+    QVERIFY(!dataset.isOpen());
+    QTest::qWait(50);
+    QCOMPARE(boxes, 0); // cancelling is no error
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!window.findChild<PreparationProgress *>()->isVisible());
+    if (how == u"close") {
+        QVERIFY(!window.isVisible());
+        return;
+    }
+    QVERIFY(stayedOpen);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("statusLabel"))->text(),
+             QStringLiteral("已取消：显示前 %1 页").arg(pages));
+
+    // Usable again: clicks and keys reach the window.
+    if (pages > 1) {
+        QWidget *next = window.toolBar()->widgetForAction(
+            window.findChild<QAction *>(QStringLiteral("actionNextPage")));
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(window.pageView()->currentPage(), 1);
+    }
+    window.pageView()->setFocus();
+    QTest::keyClick(window.pageView(), Qt::Key_End);
+    QCOMPARE(window.pageView()->currentPage(), pages - 1);
+    QVERIFY(allTexts(window.preparedReport()).contains(QStringLiteral("墨盒")));
 }
 
 void TestPreviewWindow::screenshots()
