@@ -267,8 +267,7 @@ int runCursor(int moves)
 
 // ---- print ----------------------------------------------------------------------------------
 
-// Watches the application for the preview: when it shows, when its preparation starts (its busy
-// bar appears), when the pages are prepared and when the first page has been painted; then it
+// Watches the application for the preview: when it shows, when its preparation starts, when the pages are prepared and when the first page has been painted; then it
 // closes the preview, so the print command returns.
 class PreviewProbe : public QObject
 {
@@ -287,15 +286,15 @@ public:
                     shown = bench::monotonicNs();
                     m_window = window;
                     m_viewport = window->pageView()->viewport();
+                    connect(window, &PreviewWindow::preparing, this, [this] {
+                        if (!prepareStart)
+                            prepareStart = bench::monotonicNs();
+                    });
                     connect(window, &PreviewWindow::prepared, this, [this] {
                         if (!prepared)
                             prepared = bench::monotonicNs();
                     });
                 }
-            } else if (qobject_cast<QProgressBar *>(watched) && m_window
-                       && watched->parent() && watched->objectName() == u"progress"
-                       && !prepareStart) {
-                prepareStart = bench::monotonicNs();
             }
         } else if (event->type() == QEvent::Paint && watched == m_viewport && prepared
                    && !m_paintSeen) {

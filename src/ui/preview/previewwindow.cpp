@@ -396,6 +396,7 @@ void PreviewWindow::prepare()
         return;
     m_preparing = true;
     m_cancelRequested = false;
+    Q_EMIT preparing();
     report::PreparedReport result;
     // A report without pages (no template) is an empty preview, not an error.
     if (!m_report.isEmpty()) {

@@ -86,6 +86,7 @@ public:
     void applyPageSetup(const report::Page &firstPage); // then prepares again
 
 Q_SIGNALS:
+    void preparing(); // a run starts
     void prepared();
 
 protected:
