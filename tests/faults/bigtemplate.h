@@ -14,7 +14,7 @@ inline report::Report bigTemplate(int version)
     report::Report report = report::defaultReceiptTemplate();
     const int bandId = report.page(0).bands.first().id;
     const QString filler = QString(400, QChar(u'A' + version % 26));
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 2500; ++i) {
         report.insertObject(bandId, -1, report::ReportObject::makeText(
             QStringLiteral("v%1_%2").arg(version).arg(i), QRectF(1, 1, 10, 5),
             QStringLiteral("版本 %1 第 %2 项 %3").arg(version).arg(i).arg(filler)));

@@ -20,6 +20,7 @@
 #include "ui/tform1.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -176,16 +177,38 @@ void TestTemplateFaults::killedWhileSaving()
         versions << report::TemplateWriter::toByteArray(bigTemplate(version));
     writeFile(templatePath(), versions[0]);
 
-    QRandomGenerator random(42);
-    QSet<int> seen;
-    for (int round = 0; round < 12; ++round) {
+    // How long one save takes here (much longer in a sanitizer build): the time between the
+    // saver's first two saves.
+    int saveMs = 0;
+    {
         QProcess process;
         process.start(saver, {templatePath()});
         QVERIFY(process.waitForStarted());
-        // After its first save, kill it at some moment of a later one (a save takes longer than
-        // the longest wait here, so most kills land in the middle of writing).
-        QVERIFY(process.waitForReadyRead(60000));
-        QTest::qWait(int(random.bounded(0, 300)));
+        QVERIFY(process.waitForReadyRead(120000));
+        process.readAll();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(process.waitForReadyRead(120000));
+        saveMs = int(std::max<qint64>(timer.elapsed(), 10));
+        process.kill();
+        QVERIFY(process.waitForFinished());
+    }
+
+    QRandomGenerator random(42);
+    QSet<int> seen;
+    for (int round = 0; round < 8; ++round) {
+        QProcess process;
+        process.start(saver, {templatePath()});
+        QVERIFY(process.waitForStarted());
+        // After its first save (and every other round its second), kill it at some moment of
+        // the save that follows.
+        QVERIFY(process.waitForReadyRead(120000));
+        process.readAll();
+        if (round % 2 == 1) {
+            QVERIFY(process.waitForReadyRead(120000));
+            process.readAll();
+        }
+        QTest::qWait(int(random.bounded(saveMs)));
         process.kill(); // SIGKILL
         QVERIFY(process.waitForFinished());
 
