@@ -19,7 +19,7 @@ for target in $targets; do
     cp -n fuzz/corpus/"$name"/* "$work"/ 2>/dev/null || true
     echo "== $target: $seconds s"
     log="$build/fuzz/$name.log"
-    if ! QT_QPA_PLATFORM=offscreen "$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 \
+    if ! QT_QPA_PLATFORM=offscreen "$build/fuzz/$target" -max_total_time="$seconds" -max_len=16384 \
         -artifact_prefix="$build/fuzz/artifacts/$name-" "$work" >"$log" 2>&1; then
         tail -n 40 "$log"
         echo "$target found a failure; the input is in $build/fuzz/artifacts/"
