@@ -112,7 +112,15 @@ DesignerWindow::DesignerWindow(const report::Report &report, const QString &defa
     m_view->setFocus();
 }
 
-DesignerWindow::~DesignerWindow() = default;
+DesignerWindow::~DesignerWindow()
+{
+    // The document and the scene are children, destroyed after this class's part of the window
+    // is gone; the undo stack still signals "clean changed" as it dies, and that must no longer
+    // reach this window's slots.
+    m_document->undoStack()->disconnect(this);
+    m_document->disconnect(this);
+    m_scene->disconnect(this);
+}
 
 void DesignerWindow::setDataset(report::Dataset *dataset)
 {
