@@ -146,7 +146,13 @@ PreviewWindow::PreviewWindow(const report::Report &report,
     m_view->setFocus();
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow()
+{
+    // Destroying the toolbar takes the focus from the zoom box, which then reports its text as
+    // entered; by then this class's part of the window is gone.
+    m_zoomBox->disconnect(this);
+    m_zoomBox->lineEdit()->disconnect(this);
+}
 
 void PreviewWindow::showPreview(const report::Report &report, report::Dataset *dataset,
                                 QWidget *parent, const report::ReportSettings &settings)
