@@ -1,3 +1,4 @@
+#include "pdfink.h"
 #include "previewtesthelpers.h"
 
 #include "report/calibrationstore.h"
@@ -74,40 +75,6 @@ int redPixels(const QImage &image)
                 ++count;
         }
     return count;
-}
-
-QImage render(const QString &pdf, int dpi)
-{
-    QTemporaryDir dir;
-    QProcess process;
-    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"),
-                                               QString::number(dpi), QStringLiteral("-singlefile"),
-                                               pdf, dir.filePath(QStringLiteral("page"))});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QImage(dir.filePath(QStringLiteral("page.pgm")));
-}
-
-// The inked part of image within areaMm, in mm; null when blank.
-QRectF inkBox(const QImage &image, const QRectF &areaMm, int dpi)
-{
-    const double pxPerMm = dpi / 25.4;
-    const QRect area = QRect(qFloor(areaMm.left() * pxPerMm), qFloor(areaMm.top() * pxPerMm),
-                             qCeil(areaMm.width() * pxPerMm), qCeil(areaMm.height() * pxPerMm))
-                           .intersected(image.rect());
-    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) {
-                left = qMin(left, x);
-                top = qMin(top, y);
-                right = qMax(right, x);
-                bottom = qMax(bottom, y);
-            }
-    if (right < 0)
-        return {};
-    return QRectF(left / pxPerMm, top / pxPerMm, (right - left + 1) / pxPerMm,
-                  (bottom - top + 1) / pxPerMm);
 }
 
 QString cupsPdfOutFolder()
@@ -239,13 +206,13 @@ void TestPreviewPaper::cupsQueuePrintsCalibrated()
     }, 60000);
     QVERIFY2(arrived, "the PDF queue wrote no file; see /var/log/cups/error_log");
     constexpr int Dpi = 400; // finer pages exceed the image reader's memory limit
-    const QImage page = render(pdf, Dpi);
+    const QImage page = PdfInk::render(pdf, Dpi);
     QVERIFY(!page.isNull());
     const report::PreparedReport printed = squares();
     for (const report::PreparedItem &item : printed.pages.first().items) {
         const QRectF expected(calibration.map(item.rect.topLeft()),
                               calibration.map(item.rect.bottomRight()));
-        const QRectF ink = inkBox(page, item.rect.adjusted(-5, -5, 5, 5), Dpi);
+        const QRectF ink = PdfInk::inkBox(page, item.rect.adjusted(-5, -5, 5, 5), Dpi);
         const QString where = QStringLiteral("ink at (%1, %2)-(%3, %4), expected (%5, %6)-(%7, %8)")
                                   .arg(ink.left()).arg(ink.top()).arg(ink.right()).arg(ink.bottom())
                                   .arg(expected.left()).arg(expected.top())

@@ -1,5 +1,6 @@
 #include "ui/preview/previewwindow.h"
 
+#include "pdfink.h"
 #include "previewtesthelpers.h"
 
 #include "report/defaulttemplate.h"
@@ -82,41 +83,6 @@ QString cupsPdfOutFolder()
 QStringList pdfFiles(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-}
-
-// The first page rendered in grey at dpi by pdftoppm; null when it cannot be rendered.
-QImage render(const QString &pdf, int dpi)
-{
-    QTemporaryDir dir;
-    QProcess process;
-    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"),
-                                               QString::number(dpi), QStringLiteral("-singlefile"),
-                                               pdf, dir.filePath(QStringLiteral("page"))});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QImage(dir.filePath(QStringLiteral("page.pgm")));
-}
-
-// The inked part of image within areaMm (mm from the sheet's corner), in mm; null when blank.
-QRectF inkBox(const QImage &image, const QRectF &areaMm, int dpi)
-{
-    const double pxPerMm = dpi / 25.4;
-    const QRect area = QRect(qFloor(areaMm.left() * pxPerMm), qFloor(areaMm.top() * pxPerMm),
-                             qCeil(areaMm.width() * pxPerMm), qCeil(areaMm.height() * pxPerMm))
-                           .intersected(image.rect());
-    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) {
-                left = qMin(left, x);
-                top = qMin(top, y);
-                right = qMax(right, x);
-                bottom = qMax(bottom, y);
-            }
-    if (right < 0)
-        return {};
-    return QRectF(left / pxPerMm, top / pxPerMm, (right - left + 1) / pxPerMm,
-                  (bottom - top + 1) / pxPerMm);
 }
 
 } // namespace
@@ -288,8 +254,8 @@ void TestPreviewPrint::printsThroughCupsPdfQueue()
     direct.setOutputFileName(dir.filePath(QStringLiteral("direct.pdf")));
     window->printTo(direct);
     constexpr int Dpi = 300;
-    const QImage queued = render(pdf, Dpi);
-    const QImage reference = render(direct.outputFileName(), Dpi);
+    const QImage queued = PdfInk::render(pdf, Dpi);
+    const QImage reference = PdfInk::render(direct.outputFileName(), Dpi);
     QVERIFY2(!queued.isNull() && !reference.isNull(), "pdftoppm could not render the PDFs");
     QCOMPARE(queued.size(), reference.size()); // same paper
     int compared = 0;
@@ -297,8 +263,8 @@ void TestPreviewPrint::printsThroughCupsPdfQueue()
         if (item.kind != report::PreparedItem::Kind::Text || item.text.trimmed().isEmpty())
             continue;
         const QRectF area = item.rect.adjusted(-1, -1, 1, 1);
-        const QRectF expected = inkBox(reference, area, Dpi);
-        const QRectF actual = inkBox(queued, area, Dpi);
+        const QRectF expected = PdfInk::inkBox(reference, area, Dpi);
+        const QRectF actual = PdfInk::inkBox(queued, area, Dpi);
         QVERIFY2(expected.isValid() && actual.isValid(), qPrintable(item.text));
         const QString where = QStringLiteral("%1: ink at (%2, %3) mm, directly (%4, %5) mm")
                                   .arg(item.text).arg(actual.left(), 0, 'f', 2)

@@ -1,0 +1,51 @@
+#pragma once
+
+// Where the ink of a printed PDF lands: the page rendered by pdftoppm and the inked box of an
+// area, in mm. Shared by the tests that compare real prints with their template.
+
+#include <QImage>
+#include <QProcess>
+#include <QRectF>
+#include <QTemporaryDir>
+#include <QtMath>
+
+#include <climits>
+
+namespace PdfInk {
+
+// The first page rendered in grey at dpi by pdftoppm; null when it cannot be rendered.
+inline QImage render(const QString &pdf, int dpi)
+{
+    QTemporaryDir dir;
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"),
+                                               QString::number(dpi), QStringLiteral("-singlefile"),
+                                               pdf, dir.filePath(QStringLiteral("page"))});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QImage(dir.filePath(QStringLiteral("page.pgm")));
+}
+
+// The inked part of image within areaMm (mm from the sheet's corner), in mm; null when blank.
+inline QRectF inkBox(const QImage &image, const QRectF &areaMm, int dpi)
+{
+    const double pxPerMm = dpi / 25.4;
+    const QRect area = QRect(qFloor(areaMm.left() * pxPerMm), qFloor(areaMm.top() * pxPerMm),
+                             qCeil(areaMm.width() * pxPerMm), qCeil(areaMm.height() * pxPerMm))
+                           .intersected(image.rect());
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = qMin(left, x);
+                top = qMin(top, y);
+                right = qMax(right, x);
+                bottom = qMax(bottom, y);
+            }
+    if (right < 0)
+        return {};
+    return QRectF(left / pxPerMm, top / pxPerMm, (right - left + 1) / pxPerMm,
+                  (bottom - top + 1) / pxPerMm);
+}
+
+} // namespace PdfInk
