@@ -2,6 +2,7 @@
 // receipt onto a QImage versus drawing the same texts directly, and prepare time for growing
 // row counts (it should grow linearly).
 
+#include "benchdataset.h"
 #include "report/dataset.h"
 #include "report/defaulttemplate.h"
 #include "report/layoutengine.h"
@@ -27,41 +28,6 @@ double secondsFor(Work work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// frxDBDataset1 in memory: `rows` item lines, the header repeated in each as the query does.
-class BenchDataset : public report::Dataset
-{
-public:
-    explicit BenchDataset(int rows) : m_rows(rows) {}
-    QString name() const override { return QStringLiteral("frxDBDataset1"); }
-    QStringList fieldNames() const override
-    {
-        return {u"编号"_qs, u"项目"_qs, u"单位"_qs, u"数量"_qs, u"单价"_qs, u"金额"_qs,
-                u"开票时间"_qs, u"行业分类"_qs, u"发票号码"_qs, u"顾客名称"_qs, u"地址"_qs,
-                u"大写金额"_qs, u"开票人"_qs, u"收款人"_qs, u"开票单位"_qs, u"备注"_qs,
-                u"小写金额"_qs};
-    }
-    void open() override { m_open = true; }
-    void close() override { m_open = false; }
-    bool isOpen() const override { return m_open; }
-    int rowCount() const override { return m_open ? m_rows : 0; }
-    QVariant value(int row, int field) const override
-    {
-        switch (field) {
-        case 0: return row + 1;
-        case 1: return QStringLiteral("办公用品");
-        case 2: return QStringLiteral("个");
-        case 3: return QStringLiteral("2");
-        case 4: return QStringLiteral("12.5");
-        case 5: return QStringLiteral("25");
-        default: return QStringLiteral("北京泓穆科技有限公司");
-        }
-    }
-
-private:
-    int m_rows;
-    bool m_open = false;
-};
-
 QImage blankPage()
 {
     QImage image(827, 1169, QImage::Format_RGB32); // A4 at 100 dpi
@@ -80,7 +46,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
 
     const report::Report receipt = report::defaultReceiptTemplate();
-    BenchDataset three(3);
+    bench::RowsDataset three(3);
     const report::PreparedReport prepared = report::LayoutEngine::prepare(receipt, &three);
     const report::PreparedPage &page = prepared.pages.first();
 
@@ -124,7 +90,7 @@ int main(int argc, char *argv[])
 
     double perRowAt10 = 0;
     for (int rows : {10, 1000, 10000, 30000, 100000}) {
-        BenchDataset dataset(rows);
+        bench::RowsDataset dataset(rows);
         double fastest = 1e9, first = 0;
         int pages = 0;
         for (int round = 0; round < 3; ++round) {
