@@ -32,7 +32,15 @@ bool tryParse(const QString &text, long double *value, QChar decimalSeparator)
     std::string ascii;
     ascii.reserve(std::size_t(n) + 1);
     int mantissaDigits = 0;
+    // Where the first significant digit sits, to tell underflow from overflow: the count of
+    // integer digits from it, or minus the zeros between the separator and it.
+    int significantIntegerDigits = 0;
+    int leadingFractionZeros = 0;
+    bool significant = false;
     while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        significant = significant || text[i] != u'0';
+        if (significant)
+            ++significantIntegerDigits;
         ascii += char(text[i].unicode());
         ++mantissaDigits;
         ++i;
@@ -41,6 +49,9 @@ bool tryParse(const QString &text, long double *value, QChar decimalSeparator)
         ascii += '.';
         ++i;
         while (i < n && text[i].unicode() >= u'0' && text[i].unicode() <= u'9') {
+            significant = significant || text[i] != u'0';
+            if (!significant)
+                ++leadingFractionZeros;
             ascii += char(text[i].unicode());
             ++mantissaDigits;
             ++i;
@@ -49,6 +60,7 @@ bool tryParse(const QString &text, long double *value, QChar decimalSeparator)
     if (mantissaDigits == 0)
         return false;
     bool negativeExponent = false;
+    long long exponent = 0;
     if (i < n && (text[i] == u'E' || text[i] == u'e')) {
         ascii += 'e';
         ++i;
@@ -59,6 +71,8 @@ bool tryParse(const QString &text, long double *value, QChar decimalSeparator)
         }
         int exponentDigits = 0;
         while (i < n && text[i].unicode() >= u'0' && text[i].unicode() <= u'9') {
+            if (exponent < 100000000)
+                exponent = exponent * 10 + (text[i].unicode() - u'0');
             ascii += char(text[i].unicode());
             ++exponentDigits;
             ++i;
@@ -79,7 +93,10 @@ bool tryParse(const QString &text, long double *value, QChar decimalSeparator)
     const auto [end, ec] = std::from_chars(first, last, result, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         // Too small for extended precision reads as zero; too large is not a usable number.
-        if (!negativeExponent)
+        const long long magnitude = (significantIntegerDigits > 0 ? significantIntegerDigits
+                                                                  : -leadingFractionZeros)
+            + (negativeExponent ? -exponent : exponent);
+        if (magnitude > 0)
             return false;
         result = 0;
     } else if (ec != std::errc() || end != last) {

@@ -36,6 +36,9 @@ void TestNumberText::parseAccepts_data()
     QTest::newRow("extended precision") << u"0.1"_qs << 0.1L;
     QTest::newRow("huge but representable") << u"1E4000"_qs << 1E4000L;
     QTest::newRow("underflow reads as zero") << u"1E-99999"_qs << 0.0L;
+    QTest::newRow("underflow without exponent") << u"0."_qs + QString(6000, u'0') + u"1"_qs << 0.0L;
+    QTest::newRow("underflow despite positive exponent") << u"0."_qs + QString(6000, u'0') + u"1E100"_qs
+                                                          << 0.0L;
 }
 
 void TestNumberText::parseAccepts()
@@ -59,6 +62,7 @@ void TestNumberText::parseRejects_data()
     QTest::newRow("comma is not the separator") << u"1,5"_qs;
     QTest::newRow("thousands separator") << u"1,000"_qs;
     QTest::newRow("overflows extended precision") << u"1E99999"_qs;
+    QTest::newRow("overflows despite negative exponent") << u"1"_qs + QString(6000, u'0') + u"E-100"_qs;
     QTest::newRow("full-width digits") << u"１２"_qs;
     QTest::newRow("tab is not a space") << u"\t5"_qs;
     QTest::newRow("nan") << u"nan"_qs;
