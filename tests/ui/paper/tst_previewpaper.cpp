@@ -77,20 +77,6 @@ int redPixels(const QImage &image)
     return count;
 }
 
-QString cupsPdfOutFolder()
-{
-    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
-    if (!conf.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray &line : conf.readAll().split('\n')) {
-        if (line.startsWith("Out ")) {
-            const QString folder = QString::fromUtf8(line.mid(4).trimmed());
-            return folder.contains(u'$') ? QString() : folder;
-        }
-    }
-    return {};
-}
-
 // Two solid squares: their ink edges are sharp to measure.
 report::PreparedReport squares()
 {
@@ -175,7 +161,7 @@ void TestPreviewPaper::cupsQueuePrintsCalibrated()
         QSKIP("pdftoppm (poppler-utils) is not installed");
     if (!QPrinterInfo::availablePrinterNames().contains(QStringLiteral("PDF")))
         QSKIP("no CUPS queue \"PDF\": run scripts/cups-pdf-printer.sh (as root)");
-    const QString out = cupsPdfOutFolder();
+    const QString out = PdfInk::cupsPdfOutFolder();
     if (out.isEmpty() || !QFileInfo(out).isDir())
         QSKIP("the cups-pdf output folder (Out in /etc/cups/cups-pdf.conf) is not a fixed folder");
 

@@ -3,6 +3,7 @@
 // Where the ink of a printed PDF lands: the page rendered by pdftoppm and the inked box of an
 // area, in mm. Shared by the tests that compare real prints with their template.
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRectF>
@@ -46,6 +47,21 @@ inline QRectF inkBox(const QImage &image, const QRectF &areaMm, int dpi)
         return {};
     return QRectF(left / pxPerMm, top / pxPerMm, (right - left + 1) / pxPerMm,
                   (bottom - top + 1) / pxPerMm);
+}
+
+// Where the cups-pdf backend writes its files (the Out setting), empty when unknown.
+inline QString cupsPdfOutFolder()
+{
+    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (!conf.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : conf.readAll().split('\n')) {
+        if (line.startsWith("Out ")) {
+            const QString folder = QString::fromUtf8(line.mid(4).trimmed());
+            return folder.contains(u'$') ? QString() : folder;
+        }
+    }
+    return {};
 }
 
 } // namespace PdfInk

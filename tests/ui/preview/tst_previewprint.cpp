@@ -65,21 +65,6 @@ QList<PdfPage> readBoxes(const QString &pdf)
     return pages;
 }
 
-// Where the cups-pdf backend writes its files (the Out setting), empty when unknown.
-QString cupsPdfOutFolder()
-{
-    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
-    if (!conf.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray &line : conf.readAll().split('\n')) {
-        if (line.startsWith("Out ")) {
-            const QString folder = QString::fromUtf8(line.mid(4).trimmed());
-            return folder.contains(u'$') ? QString() : folder;
-        }
-    }
-    return {};
-}
-
 QStringList pdfFiles(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files);
@@ -213,7 +198,7 @@ void TestPreviewPrint::printsThroughCupsPdfQueue()
     if (!QPrinterInfo::availablePrinterNames().contains(QStringLiteral("PDF")))
         QSKIP("no CUPS queue \"PDF\": run scripts/cups-pdf-printer.sh (as root) to add the "
               "virtual PDF printer");
-    const QString out = cupsPdfOutFolder();
+    const QString out = PdfInk::cupsPdfOutFolder();
     if (out.isEmpty() || !QFileInfo(out).isDir())
         QSKIP("the cups-pdf output folder (Out in /etc/cups/cups-pdf.conf) is not a fixed folder");
 
