@@ -26,11 +26,11 @@
 #include "report/templatefile.h"
 #include "store/receiptstore.h"
 #include "ui/application.h"
-#include "ui/itemgridview.h"
+#include "ui/itemgrid/itemgridview.h"
 #include "ui/preview/pageview.h"
 #include "ui/preview/previewwindow.h"
-#include "ui/receiptreport.h"
-#include "ui/tform1.h"
+#include "ui/mainwindow/receiptreport.h"
+#include "ui/mainwindow/tform1.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -2,9 +2,9 @@
 
 #include "core/datafiles.h"
 #include "ui/application.h"
-#include "ui/icons.h"
-#include "ui/receiptreport.h"
-#include "ui/tform1.h"
+#include "ui/mainwindow/icons.h"
+#include "ui/mainwindow/receiptreport.h"
+#include "ui/mainwindow/tform1.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "application.h"
 
-#include "errorbox.h"
+#include "ui/mainwindow/errorbox.h"
 
 #include "core/error.h"
 

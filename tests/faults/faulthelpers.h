@@ -4,7 +4,7 @@
 // connection of our own, typing a receipt into the main window, and running as root or not.
 
 #include "core/itemgrid.h"
-#include "ui/tform1.h"
+#include "ui/mainwindow/tform1.h"
 
 #include <QApplication>
 #include <QFile>

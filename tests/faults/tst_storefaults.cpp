@@ -9,7 +9,7 @@
 #include "report/dataset.h"
 #include "store/receiptstore.h"
 #include "ui/application.h"
-#include "ui/tform1.h"
+#include "ui/mainwindow/tform1.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,8 +16,8 @@
 #include "ui/designer/designerwindow.h"
 #include "ui/designer/reportdesigner.h"
 #include "ui/preview/previewwindow.h"
-#include "ui/receiptreport.h"
-#include "ui/tform1.h"
+#include "ui/mainwindow/receiptreport.h"
+#include "ui/mainwindow/tform1.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -5,8 +5,8 @@
 #include "ui/application.h"
 #include "ui/designer/designdocument.h"
 #include "ui/designer/designerwindow.h"
-#include "ui/receiptreport.h"
-#include "ui/tform1.h"
+#include "ui/mainwindow/receiptreport.h"
+#include "ui/mainwindow/tform1.h"
 
 #include "report/report.h"
 #include "report/templatefile.h"

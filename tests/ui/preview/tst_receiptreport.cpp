@@ -1,4 +1,4 @@
-#include "ui/receiptreport.h"
+#include "ui/mainwindow/receiptreport.h"
 
 #include "previewtesthelpers.h"
 
@@ -6,7 +6,7 @@
 #include "report/defaulttemplate.h"
 #include "report/templatefile.h"
 #include "ui/preview/previewwindow.h"
-#include "ui/tform1.h"
+#include "ui/mainwindow/tform1.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // from the recorded layout.
 
 #include "ui/application.h"
-#include "ui/resizer.h"
-#include "ui/tform1.h"
+#include "ui/mainwindow/resizer.h"
+#include "ui/mainwindow/tform1.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

@@ -4,9 +4,9 @@
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "ui/application.h"
-#include "ui/errorbox.h"
-#include "ui/itemgridview.h"
-#include "ui/tform1.h"
+#include "ui/mainwindow/errorbox.h"
+#include "ui/itemgrid/itemgridview.h"
+#include "ui/mainwindow/tform1.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 // The error box's caption and text rules.
 
-#include "ui/errorbox.h"
+#include "ui/mainwindow/errorbox.h"
 
 #include <QTest>
 

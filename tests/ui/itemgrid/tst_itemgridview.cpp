@@ -1,4 +1,4 @@
-#include "ui/itemgridview.h"
+#include "ui/itemgrid/itemgridview.h"
 
 #include "core/error.h"
 #include "core/itemgrid.h"

@@ -1,10 +1,10 @@
-#include "ui/receiptreport.h"
+#include "ui/mainwindow/receiptreport.h"
 
 #include "report/templatefile.h"
 #include "store/receiptstore.h"
 #include "ui/designer/reportdesigner.h"
 #include "ui/preview/previewwindow.h"
-#include "ui/tform1.h"
+#include "ui/mainwindow/tform1.h"
 
 #include <QApplication>
 

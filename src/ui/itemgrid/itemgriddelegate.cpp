@@ -1,6 +1,6 @@
 #include "itemgriddelegate.h"
 
-#include "itemgridview.h"
+#include "ui/itemgrid/itemgridview.h"
 
 #include "core/itemgrid.h"
 

@@ -1,10 +1,11 @@
-# The main window, its toolbar and the proportional resizer.
+# The main window, its toolbar icons, date picker, error box and the proportional resizer.
 target_sources(piaoju_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tform1.h ${CMAKE_CURRENT_LIST_DIR}/tform1.cpp
     ${CMAKE_CURRENT_LIST_DIR}/resizer.h ${CMAKE_CURRENT_LIST_DIR}/resizer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/icons.h ${CMAKE_CURRENT_LIST_DIR}/icons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/datepicker.h ${CMAKE_CURRENT_LIST_DIR}/datepicker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/datepickerstyle.h ${CMAKE_CURRENT_LIST_DIR}/datepickerstyle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/errorbox.h ${CMAKE_CURRENT_LIST_DIR}/errorbox.cpp
 )
 target_link_libraries(piaoju_ui PUBLIC piaoju_store Qt6::Svg)
 # The icons, compiled into the library (an object library Qt links into every user of it).

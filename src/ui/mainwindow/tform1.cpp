@@ -3,7 +3,7 @@
 #include "datepicker.h"
 #include "errorbox.h"
 #include "icons.h"
-#include "itemgridview.h"
+#include "ui/itemgrid/itemgridview.h"
 #include "resizer.h"
 
 #include "core/error.h"
