@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -25,23 +26,34 @@ int usage()
 
 } // namespace
 
+// A command and what it needs: painting needs fonts, hence a GUI application; the others run on a
+// plain core application, which starts faster and never touches the font database.
+struct Command
+{
+    std::function<int(const QStringList &)> run;
+    bool needsGui = false;
+};
+
 int main(int argc, char *argv[])
 {
-    // Rendering needs fonts and painting, hence a GUI application; the tool never shows a window.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStringList arguments = app.arguments().mid(1);
-    if (arguments.isEmpty())
-        return usage();
-    const QString command = arguments.takeFirst();
-    const std::map<QString, std::function<int(const QStringList &)>> commands = {
-        {QStringLiteral("capitals"), runCapitalsCommand},
-        {QStringLiteral("store"), runStoreCommand},
-        {QStringLiteral("render"), runRenderCommand},
+    const std::map<QString, Command> commands = {
+        {QStringLiteral("capitals"), {runCapitalsCommand, false}},
+        {QStringLiteral("store"), {runStoreCommand, false}},
+        {QStringLiteral("render"), {runRenderCommand, true}},
     };
-    const auto found = commands.find(command);
-    if (found == commands.end())
+    const auto found = argc > 1 ? commands.find(QString::fromLocal8Bit(argv[1])) : commands.end();
+    if (found == commands.end()) {
+        QCoreApplication app(argc, argv);
         return usage();
-    return found->second(arguments);
+    }
+    std::unique_ptr<QCoreApplication> app;
+    if (found->second.needsGui) {
+        // The tool never shows a window.
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    return found->second.run(QCoreApplication::arguments().mid(2));
 }
