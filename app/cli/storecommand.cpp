@@ -71,8 +71,8 @@ void fillGrid(const QJsonObject &receipt, ItemGrid *grid)
     const QJsonArray lines = items.toArray();
     if (lines.size() > MaxItems)
         throw Error(u"“items”有 %1 行，一张票据最多 %2 行。"_qs.arg(lines.size()).arg(MaxItems));
-    const QStringList required = {u"项目"_qs, u"单位"_qs, u"数量"_qs, u"单价"_qs};
-    const QStringList known = required + QStringList{u"金额"_qs};
+    // Every key of an item is optional; a missing one is an empty cell.
+    const QStringList known = {u"项目"_qs, u"单位"_qs, u"数量"_qs, u"单价"_qs, u"金额"_qs};
     for (int i = 0; i < lines.size(); ++i) {
         const QString where = u"第 %1 行项目"_qs.arg(i + 1);
         if (!lines[i].isObject())
@@ -80,13 +80,10 @@ void fillGrid(const QJsonObject &receipt, ItemGrid *grid)
         const QJsonObject line = lines[i].toObject();
         rejectUnknownKeys(line, known, where);
         const int row = ItemGrid::FirstItemRow + i;
-        for (int column = 0; column < required.size(); ++column) {
-            if (!line.contains(required[column]))
-                throw Error(u"%1 缺少“%2”。"_qs.arg(where, required[column]));
-            grid->setCell(column, row, requireString(line, required[column], where));
+        for (int column = 0; column < known.size(); ++column) {
+            if (line.contains(known[column]))
+                grid->setCell(column, row, requireString(line, known[column], where));
         }
-        if (line.contains(u"金额"_qs))
-            grid->setCell(ItemGrid::AmountColumn, row, requireString(line, u"金额"_qs, where));
     }
 }
 
@@ -124,6 +121,8 @@ int runStoreCommand(const QStringList &arguments)
         for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow; ++row)
             grid.applyLineRule(row);
         header.capitals = grid.capitals();
+        // As the print command: an amount that is no amount stores nothing.
+        grid.checkAmounts();
 
         ReceiptStore store(arguments.front());
         store.replaceReceipt(header, grid);

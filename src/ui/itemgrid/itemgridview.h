@@ -32,6 +32,8 @@ public:
 
     // The text a cell shows: numbers in the cell's float format, other text as typed.
     QString displayText(int column, int row) const;
+    // An item row's amount cell holding text that is no amount (marked on screen).
+    bool isBadAmount(int column, int row) const;
     int columnWidth(int column) const;
     int rowHeight(int row) const;
 

@@ -3,6 +3,7 @@
 #include "datepicker.h"
 #include "errorbox.h"
 #include "icons.h"
+#include "printchecks.h"
 #include "ui/itemgrid/itemgridview.h"
 #include "resizer.h"
 
@@ -270,6 +271,12 @@ void TForm1::ToolButton8Click()
     // An open cell edit is stored and its line's amount, the total and the capitals worked out
     // first, so what is stored and printed is what the screen shows.
     AdvStringGrid1->commitEditAndApplyLineRule();
+    // An amount the total could not count stops the print before anything is stored.
+    m_grid->checkAmounts();
+    if (m_grid->namedRowCount() == 0)
+        PrintChecks::explainEmptyReceipt(this, *m_grid);
+    else if (!PrintChecks::confirmUnnamedLines(this, *m_grid))
+        return;
     m_store->replaceReceipt(receiptHeader(), *m_grid);
     if (m_showReport)
         m_showReport();
