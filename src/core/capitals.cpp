@@ -101,16 +101,22 @@ QString AmountToCapitals(const QString &amount)
 
     // Adding half a fen in extended precision and keeping two decimals rounds half away from zero.
     const double x = negative ? -double(v - 0.005L) : double(v + 0.005L);
-    if (!std::isfinite(x) || x >= 1e12) {
-        throw RangeError(QStringLiteral("金额 %1 超出大写金额的范围（最大 999999999999.99）")
-                             .arg(amount.trimmed()));
-    }
+    const auto outOfRange = [&amount] {
+        return RangeError(QStringLiteral("金额 %1 超出大写金额的范围（最大 999999999999.99）")
+                              .arg(amount.trimmed()));
+    };
+    if (!std::isfinite(x) || x >= 1e12)
+        throw outOfRange();
 
-    // x is below 10^12 and at least 0.005, so its text is in fixed notation.
+    // x is below 10^12 and at least 0.005, so its text is in fixed notation. Fifteen significant
+    // digits can still round it up to 10^12 (999999999999.9996 gives "1000000000000"), so the
+    // range is checked again on the digits themselves.
     const QString figures = NumberText::format(x, separator);
     qsizetype point = figures.indexOf(separator);
     if (point < 0)
         point = figures.size();
+    if (point > 12)
+        throw outOfRange();
     const char16_t jiao = point + 1 < figures.size() ? figures[point + 1].unicode() : u'0';
     const char16_t fen = point + 2 < figures.size() ? figures[point + 2].unicode() : u'0';
     char16_t digits[12];
@@ -159,7 +165,9 @@ QString AmountToCapitals(const QString &amount)
         w.chars[0] = Zero;
         ++w.size;
     }
-    if (negative) {
+    // An amount that rounds to zero fen has no sign: "-0.001" is 零圆整, as is "0.001".
+    const bool roundsToZero = w.size == 3 && w.chars[0] == Zero && w.chars[1] == u'圆';
+    if (negative && !roundsToZero) {
         QString result;
         result.reserve(w.size + 1);
         result += u'负';
