@@ -2,6 +2,7 @@
 #include "core/error.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QTest>
 
 class TestCapitals : public QObject
@@ -18,6 +19,7 @@ private Q_SLOTS:
     void belowTwelveDigits();
     void rejects_data();
     void rejects();
+    void exponentFormAgrees();
     void commaLocaleSplitsAtItsSeparator();
 };
 
@@ -90,6 +92,11 @@ void TestCapitals::amount_data()
         {u"+2.5", u"贰圆伍角"},
         {u"4.994", u"肆圆玖角玖分"},
         {u"0.004", u"零圆整"},
+        // The figures are rounded half up on their 16th significant digit: 1.9949999999999951 plus
+        // half a fen is 1.99999999999999512 as a double, which reads 2.
+        {u"1.9949999999999951", u"贰圆整"},
+        {u"-1.9949999999999951", u"负贰圆整"},
+        {u"1.994999999999995", u"壹圆玖角玖分"},
     };
     for (const auto &c : cases) {
         const QString amount = QString::fromUtf16(c.amount);
@@ -173,6 +180,50 @@ void TestCapitals::rejects()
         QVERIFY_THROWS_EXCEPTION(RangeError, AmountToCapitals(amount));
     else
         QVERIFY_THROWS_EXCEPTION(NumberFormatError, AmountToCapitals(amount));
+}
+
+// Plain amounts and the same amounts with an exponent are read by different code; both must
+// round alike, also on the half-fen boundaries and with many digits.
+void TestCapitals::exponentFormAgrees()
+{
+    QRandomGenerator random(19);
+    const auto digits = [&random](int count) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QChar(u'0' + random.bounded(10));
+        return text;
+    };
+    QStringList amounts = {u"0"_qs, u"0.005"_qs, u"0.0049999999999999999"_qs,
+                           u"12345678901234567.89"_qs, u"000000000000000000001.5"_qs,
+                           u"0.000000000000000000000000001"_qs, u"1.0000000000000000000000000005"_qs};
+    for (int i = 0; i < 20000; ++i) {
+        QString amount = digits(1 + random.bounded(13));
+        const int decimals = random.bounded(8);
+        if (decimals > 0) {
+            amount += u'.' + digits(decimals);
+            if (random.bounded(3) == 0)
+                amount += u'5'; // a half fen or close to it
+        }
+        if (random.bounded(2) == 0)
+            amount.prepend(u'-');
+        amounts << amount;
+    }
+    for (const QString &amount : std::as_const(amounts)) {
+        for (const QString &general : {amount + u"E0"_qs, amount + u"e+00"_qs}) {
+            QString plainText, generalText;
+            try {
+                plainText = AmountToCapitals(amount);
+            } catch (const RangeError &) {
+                plainText = u"range"_qs;
+            }
+            try {
+                generalText = AmountToCapitals(general);
+            } catch (const RangeError &) {
+                generalText = u"range"_qs;
+            }
+            QVERIFY2(plainText == generalText, qPrintable(amount));
+        }
+    }
 }
 
 void TestCapitals::commaLocaleSplitsAtItsSeparator()
