@@ -8,6 +8,7 @@
 #include "report/templatefile.h"
 #include "store/receiptstore.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -15,11 +16,23 @@ namespace {
 
 int renderUsage()
 {
-    QTextStream(stderr) << "usage: piaoju-cli render [--template T] --db D --out FILE\n"
+    QTextStream(stderr) << "usage: piaoju-cli render [--template T] [--json R] --db D --out FILE\n"
                            "  prepares the receipt stored in D through template T (default: the\n"
                            "  printpf.fr3 beside the program) and writes FILE as PDF when it ends\n"
-                           "  in .pdf, else as PNG pages (FILE, FILE-2, FILE-3 ...)\n";
+                           "  in .pdf, else as PNG pages (FILE, FILE-2, FILE-3 ...); with --json,\n"
+                           "  first stores receipt R (JSON as for store; - for standard input) in D\n";
     return 2;
+}
+
+// The receipt JSON for --json: the file's bytes, or standard input for "-".
+QByteArray readReceiptJson(const QString &path)
+{
+    QFile input;
+    const bool opened = path == u"-" ? input.open(stdin, QIODevice::ReadOnly)
+                                      : (input.setFileName(path), input.open(QIODevice::ReadOnly));
+    if (!opened)
+        throw Error(QStringLiteral("无法读取票据文件 %1：%2").arg(path, input.errorString()));
+    return input.readAll();
 }
 
 } // namespace
@@ -30,6 +43,7 @@ int runRenderCommand(const QStringList &arguments)
     QString templatePath = AppDir() + QStringLiteral("printpf.fr3");
     QString databasePath;
     QString outPath;
+    QString jsonPath;
     int dpi = 150;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &option = arguments[i];
@@ -42,6 +56,8 @@ int runRenderCommand(const QStringList &arguments)
             databasePath = value;
         else if (option == u"--out")
             outPath = value;
+        else if (option == u"--json")
+            jsonPath = value;
         else if (option == u"--dpi" && value.toInt() > 0)
             dpi = value.toInt();
         else
@@ -52,6 +68,11 @@ int runRenderCommand(const QStringList &arguments)
 
     QTextStream err(stderr);
     try {
+        if (!jsonPath.isEmpty()) {
+            // Store and render in one process: the receipt goes in first, exactly as store does.
+            ReceiptStore target(databasePath);
+            storeReceiptJson(readReceiptJson(jsonPath), target);
+        }
         // Rendering must not create a database where a path was mistyped.
         if (!QFileInfo::exists(databasePath))
             throw Error(QStringLiteral("数据库文件 %1 不存在，请检查 --db 的路径。").arg(databasePath));

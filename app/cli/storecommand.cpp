@@ -89,6 +89,34 @@ void fillGrid(const QJsonObject &receipt, ItemGrid *grid)
 
 } // namespace
 
+void storeReceiptJson(const QByteArray &json, ReceiptStore &store)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        throw Error(u"输入不是有效的 JSON（第 %1 个字符处）：%2"_qs
+                        .arg(parseError.offset).arg(parseError.errorString()));
+    if (!document.isObject())
+        throw Error(u"输入必须是一个 JSON 对象。"_qs);
+    const QJsonObject receipt = document.object();
+    rejectUnknownKeys(receipt,
+                      {u"开票时间"_qs, u"行业分类"_qs, u"发票号码"_qs, u"顾客名称"_qs, u"地址"_qs,
+                       u"开票人"_qs, u"收款人"_qs, u"备注"_qs, u"items"_qs},
+                      u"票据"_qs);
+
+    ReceiptHeader header;
+    fillHeader(receipt, &header);
+    ItemGrid grid;
+    fillGrid(receipt, &grid);
+    // The cursor passes every item row in order, running the line rule as it leaves each.
+    for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow; ++row)
+        grid.applyLineRule(row);
+    header.capitals = grid.capitals();
+    // As the print command: an amount that is no amount stores nothing.
+    grid.checkAmounts();
+    store.replaceReceipt(header, grid);
+}
+
 int runStoreCommand(const QStringList &arguments)
 {
     QTextStream err(stderr);
@@ -100,32 +128,8 @@ int runStoreCommand(const QStringList &arguments)
         QFile input;
         if (!input.open(stdin, QIODevice::ReadOnly))
             throw Error(u"无法读取标准输入。"_qs);
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(input.readAll(), &parseError);
-        if (parseError.error != QJsonParseError::NoError)
-            throw Error(u"输入不是有效的 JSON（第 %1 个字符处）：%2"_qs
-                            .arg(parseError.offset).arg(parseError.errorString()));
-        if (!document.isObject())
-            throw Error(u"输入必须是一个 JSON 对象。"_qs);
-        const QJsonObject receipt = document.object();
-        rejectUnknownKeys(receipt,
-                          {u"开票时间"_qs, u"行业分类"_qs, u"发票号码"_qs, u"顾客名称"_qs, u"地址"_qs,
-                           u"开票人"_qs, u"收款人"_qs, u"备注"_qs, u"items"_qs},
-                          u"票据"_qs);
-
-        ReceiptHeader header;
-        fillHeader(receipt, &header);
-        ItemGrid grid;
-        fillGrid(receipt, &grid);
-        // The cursor passes every item row in order, running the line rule as it leaves each.
-        for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow; ++row)
-            grid.applyLineRule(row);
-        header.capitals = grid.capitals();
-        // As the print command: an amount that is no amount stores nothing.
-        grid.checkAmounts();
-
         ReceiptStore store(arguments.front());
-        store.replaceReceipt(header, grid);
+        storeReceiptJson(input.readAll(), store);
     } catch (const Error &error) {
         err << "error: " << error.message() << '\n';
         return 1;

@@ -14,6 +14,9 @@ private Q_SLOTS:
     void rendersPdfAndPngPages();
     void reportsPreparationErrors();
     void refusesMissingDatabase();
+    void jsonStoresThenRenders_data();
+    void jsonStoresThenRenders();
+    void jsonRefusesBadReceipt();
 
 private:
     int run(const QStringList &arguments, QByteArray *errors = nullptr, const QByteArray &input = {});
@@ -87,6 +90,69 @@ void TestRenderCommand::refusesMissingDatabase()
                  &errors), 1);
     QVERIFY(!QFile::exists(missing));
     QVERIFY(!errors.isEmpty());
+}
+
+void TestRenderCommand::jsonStoresThenRenders_data()
+{
+    QTest::addColumn<bool>("fromStandardInput");
+    QTest::newRow("file") << false;
+    QTest::newRow("standard input") << true;
+}
+
+// render --json stores the receipt as store does, then renders it: the same pages as the two
+// commands one after the other, and the receipt stays stored.
+void TestRenderCommand::jsonStoresThenRenders()
+{
+    QFETCH(bool, fromStandardInput);
+    const QByteArray receipt = R"({"顾客名称":"上海某某商贸公司","备注":"一次完成","items":[
+        {"项目":"墨盒","单位":"只","数量":"4","单价":"89.9"},
+        {"项目":"文件夹","单位":"个","数量":"10","单价":"3.2"}]})";
+    const QString twoStepDb = m_dir.filePath(u"twostep.mdb"_qs);
+    const QString twoStepPng = m_dir.filePath(u"twostep.png"_qs);
+    QCOMPARE(run({u"store"_qs, twoStepDb}, nullptr, receipt), 0);
+    QCOMPARE(run({u"render"_qs, u"--db"_qs, twoStepDb, u"--out"_qs, twoStepPng, u"--dpi"_qs, u"40"_qs}), 0);
+
+    const QString db = m_dir.filePath(u"onestep.mdb"_qs);
+    QFile::remove(db);
+    const QString png = m_dir.filePath(u"onestep.png"_qs);
+    QString jsonArgument = u"-"_qs;
+    if (!fromStandardInput) {
+        jsonArgument = m_dir.filePath(u"receipt.json"_qs);
+        QFile json(jsonArgument);
+        QVERIFY(json.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        json.write(receipt);
+    }
+    QCOMPARE(run({u"render"_qs, u"--json"_qs, jsonArgument, u"--db"_qs, db, u"--out"_qs, png,
+                  u"--dpi"_qs, u"40"_qs},
+                 nullptr, fromStandardInput ? receipt : QByteArray()),
+             0);
+    const QImage pages(png);
+    QVERIFY(!pages.isNull());
+    QCOMPARE(pages, QImage(twoStepPng));
+
+    // The stored receipt renders again on its own.
+    const QString again = m_dir.filePath(u"again.png"_qs);
+    QCOMPARE(run({u"render"_qs, u"--db"_qs, db, u"--out"_qs, again, u"--dpi"_qs, u"40"_qs}), 0);
+    QCOMPARE(QImage(again), pages);
+}
+
+void TestRenderCommand::jsonRefusesBadReceipt()
+{
+    const QString db = m_dir.filePath(u"bad.mdb"_qs);
+    const QString pdf = m_dir.filePath(u"bad.pdf"_qs);
+    QByteArray errors;
+    QCOMPARE(run({u"render"_qs, u"--json"_qs, u"-"_qs, u"--db"_qs, db, u"--out"_qs, pdf}, &errors,
+                 R"({"items":[{"项目":"纸","单位":"包","数量":"两","单价":"3"}]})"),
+             1);
+    QVERIFY(!errors.isEmpty());
+    QVERIFY(!QFile::exists(pdf));
+
+    QCOMPARE(run({u"render"_qs, u"--json"_qs, m_dir.filePath(u"absent.json"_qs), u"--db"_qs, db,
+                  u"--out"_qs, pdf},
+                 &errors),
+             1);
+    QVERIFY(errors.contains("absent.json"));
+    QVERIFY(!QFile::exists(pdf));
 }
 
 QTEST_GUILESS_MAIN(TestRenderCommand)
