@@ -20,7 +20,8 @@ int usage()
                            "             each amount in Chinese financial capitals\n"
                            "  store DB   read one receipt as JSON from standard input and store it in\n"
                            "             database file DB, replacing the receipt stored there\n"
-                           "  render     --db D --out FILE [--template T]: the stored receipt as PDF or PNG\n";
+                           "  render     --db D --out FILE [--template T] [--dpi N]: the stored receipt as PDF,\n"
+                           "             or as PNG pages at N dots per inch (10 to 600, default 150)\n";
     return 2;
 }
 

@@ -6,6 +6,8 @@
 #include "store/receiptstore.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -131,7 +133,12 @@ int runStoreCommand(const QStringList &arguments)
         ReceiptStore store(arguments.front());
         storeReceiptJson(input.readAll(), store);
     } catch (const Error &error) {
-        err << "error: " << error.message() << '\n';
+        // The store's own messages name the file; the input's say where in the receipt.
+        const QString path = QDir::toNativeSeparators(QFileInfo(arguments.front()).absoluteFilePath());
+        QString message = error.message();
+        if (!message.contains(path))
+            message = u"没有存入 %1：%2"_qs.arg(path, message);
+        err << "error: " << message << '\n';
         return 1;
     }
     return 0;
