@@ -20,7 +20,9 @@ int usage()
                            "             each amount in Chinese financial capitals\n"
                            "  store DB   read one receipt as JSON from standard input and store it in\n"
                            "             database file DB, replacing the receipt stored there\n"
-                           "  render     --db D --out FILE [--template T]: the stored receipt as PDF or PNG\n";
+                           "  render     --db D --out FILE [--template T]: the stored receipt as PDF or PNG\n"
+                           "  background TEMPLATE SCAN [--out FILE]: place the scanned paper form on the\n"
+                           "             template's page by itself and embed it; prints JSON\n";
     return 2;
 }
 
@@ -40,6 +42,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("capitals"), {runCapitalsCommand, false}},
         {QStringLiteral("store"), {runStoreCommand, false}},
         {QStringLiteral("render"), {runRenderCommand, true}},
+        {QStringLiteral("background"), {runBackgroundCommand, false}},
     };
     const auto found = argc > 1 ? commands.find(QString::fromLocal8Bit(argv[1])) : commands.end();
     if (found == commands.end()) {
