@@ -8,3 +8,4 @@ int runCapitalsCommand(const QStringList &arguments);
 int runStoreCommand(const QStringList &arguments);
 int runRenderCommand(const QStringList &arguments);
 int runBackgroundCommand(const QStringList &arguments);
+int runPrintCommand(const QStringList &arguments);

@@ -22,7 +22,9 @@ int usage()
                            "             database file DB, replacing the receipt stored there\n"
                            "  render     --db D --out FILE [--template T]: the stored receipt as PDF or PNG\n"
                            "  background TEMPLATE SCAN [--out FILE]: place the scanned paper form on the\n"
-                           "             template's page by itself and embed it; prints JSON\n";
+                           "             template's page by itself and embed it; prints JSON\n"
+                           "  print      --db D [--template T] [--printer NAME] [--copies N]: print the\n"
+                           "             stored receipt\n";
     return 2;
 }
 
@@ -43,6 +45,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("store"), {runStoreCommand, false}},
         {QStringLiteral("render"), {runRenderCommand, true}},
         {QStringLiteral("background"), {runBackgroundCommand, false}},
+        {QStringLiteral("print"), {runPrintCommand, true}},
     };
     const auto found = argc > 1 ? commands.find(QString::fromLocal8Bit(argv[1])) : commands.end();
     if (found == commands.end()) {

@@ -9,21 +9,40 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <cups/cups.h>
+
 namespace ReportPrinting {
 
 namespace {
 
 QPageLayout layoutFor(const report::PreparedPage &page)
 {
-    const QSizeF size = page.size;
-    const bool landscape = size.width() > size.height();
-    // QPageSize wants the portrait size; the orientation turns it. Fuzzy matching names A4 etc.
-    // so drivers pick the right tray.
-    const QSizeF portrait = landscape ? size.transposed() : size;
-    const QPageSize pageSize(portrait, QPageSize::Millimeter, QString(),
-                             QPageSize::FuzzyOrientationMatch);
-    return QPageLayout(pageSize, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    // The sheet goes to the queue as it comes out of the printer: a form 241 mm wide and 93 mm
+    // long is a 241 x 93 mm page, not a 93 x 241 mm one turned by the driver (which a tractor
+    // feed cannot do). Only a standard size matched exactly gets its name, so drivers pick the
+    // right tray.
+    const QPageSize pageSize(page.size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+// A queue that does not accept jobs (cupsreject, a printer taken out of service) would swallow
+// the job without a word: Qt hands the file to CUPS without looking at the answer.
+void checkQueueAccepts(const QPrinter &printer)
+{
+    if (printer.outputFormat() != QPrinter::NativeFormat)
+        return;
+    const QByteArray name = printer.printerName().section(u'/', 0, 0).toLocal8Bit();
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (!dest)
+        throw Error(QStringLiteral("找不到打印机“%1”。").arg(printer.printerName()));
+    const char *accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options,
+                                          dest->options);
+    const bool refuses = accepting && qstrcmp(accepting, "false") == 0;
+    cupsFreeDests(1, dest);
+    if (refuses)
+        throw Error(QStringLiteral("打印机“%1”目前不接受打印作业，请在打印机管理中启用它。")
+                        .arg(printer.printerName()));
 }
 
 } // namespace
@@ -77,6 +96,7 @@ void print(const report::PreparedReport &prepared, QPrinter &printer, int curren
         ? report::CalibrationStore().load(printer.printerName())
         : report::Calibration();
 
+    checkQueueAccepts(printer);
     printer.setFullPage(true);
     printer.setPageLayout(layoutFor(prepared.pages.at(sequence.first())));
     QPainter painter;
@@ -94,7 +114,13 @@ void print(const report::PreparedReport &prepared, QPrinter &printer, int curren
         report::PagePainter::paintPage(page, painter);
         painter.restore();
     }
-    painter.end();
+    if (!painter.end())
+        throw Error(QStringLiteral("打印没有完成。请检查打印机是否已连接并处于就绪状态。"));
+    // The job went to CUPS as the last request of this thread when the painter ended.
+    if (printer.outputFormat() == QPrinter::NativeFormat
+        && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        throw Error(QStringLiteral("打印机“%1”拒绝了打印作业：%2")
+                        .arg(printer.printerName(), QString::fromUtf8(cupsLastErrorString())));
 }
 
 } // namespace ReportPrinting
