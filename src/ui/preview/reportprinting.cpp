@@ -11,6 +11,8 @@
 
 #include <cups/cups.h>
 
+#include <cmath>
+
 namespace ReportPrinting {
 
 namespace {
@@ -19,9 +21,25 @@ QPageLayout layoutFor(const report::PreparedPage &page)
 {
     // The sheet goes to the queue as it comes out of the printer: a form 241 mm wide and 93 mm
     // long is a 241 x 93 mm page, not a 93 x 241 mm one turned by the driver (which a tractor
-    // feed cannot do). Only a standard size matched exactly gets its name, so drivers pick the
-    // right tray.
-    const QPageSize pageSize(page.size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    // feed cannot do). A standard size matched exactly keeps its name, so drivers pick the right
+    // tray.
+    const QPageSize::PageSizeId standard = QPageSize::id(page.size, QPageSize::Millimeter,
+                                                         QPageSize::ExactMatch);
+    QPageSize pageSize(standard);
+    if (standard == QPageSize::Custom) {
+        // Qt writes the PDF page in whole points, rounded; the queue gets the size in mm and
+        // cuts it to whole points, and a filter centres a larger drawing on the smaller sheet,
+        // half a point (0.18 mm) off. A side that Qt would round up is therefore given a hair
+        // under the half point: PDF and sheet agree, and the drawing keeps its place from the
+        // sheet's top-left corner.
+        const auto side = [](double mm) {
+            const double points = mm * 72 / 25.4;
+            const double whole = std::floor(points);
+            return points - whole < 0.49 ? mm : (whole + 0.49) * 25.4 / 72;
+        };
+        pageSize = QPageSize(QSizeF(side(page.size.width()), side(page.size.height())),
+                             QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    }
     return QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
 }
