@@ -13,3 +13,5 @@ int runRenderCommand(const QStringList &arguments);
 // The store command's work: one receipt as JSON replaces the receipt in store (whose file is
 // created when missing). Throws Error, storing nothing, for bad input or a failing store.
 void storeReceiptJson(const QByteArray &json, ReceiptStore &store);
+int runBackgroundCommand(const QStringList &arguments);
+int runPrintCommand(const QStringList &arguments);

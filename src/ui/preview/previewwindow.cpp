@@ -588,7 +588,11 @@ void PreviewWindow::print()
     dialog.setMinMax(1, int(m_prepared.pages.size()));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    printTo(printer);
+    try {
+        printTo(printer);
+    } catch (const Error &error) {
+        QMessageBox::warning(this, windowTitle(), error.message());
+    }
 }
 
 void PreviewWindow::printTo(QPrinter &printer)
