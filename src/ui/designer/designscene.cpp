@@ -870,9 +870,12 @@ void DesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     }
     ObjectItem *item = topObjectAt(event->scenePos());
     // On an empty box of the scan with a text selected: the text goes into that box.
-    if (!item && event->scenePos().x() >= 0.0 && m_selectionAtPress.size() == 1
+    // The first click of a double click on empty paper has already cleared the selection.
+    const QList<int> selection = selectedObjectIds().size() == 1 ? selectedObjectIds()
+                                                                 : m_selectionAtPress;
+    if (!item && event->scenePos().x() >= 0.0 && selection.size() == 1
         && !formBoxes().isEmpty()) {
-        selectObjects(m_selectionAtPress);
+        selectObjects(selection);
         if (fitSelectionToBox(event->scenePos())) {
             event->accept();
             return;
