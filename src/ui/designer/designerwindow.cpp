@@ -89,7 +89,7 @@ DesignerWindow::DesignerWindow(const report::Report &report, const QString &defa
     statusBar()->addPermanentWidget(m_zoomLabel);
     statusBar()->showMessage(
         QStringLiteral("方向键移动 0.1 mm（加 Shift 为 1 mm），Ctrl+方向键改变大小；"
-                       "拖动区域下边线改变区域高度"));
+                       "拖动区域下边线（页脚为上边线）改变区域高度"));
     connect(m_view, &DesignView::zoomChanged, this, [this](double zoom) {
         m_zoomLabel->setText(QStringLiteral("缩放 %1%").arg(qRound(zoom * 100)));
     });
@@ -480,6 +480,7 @@ void DesignerWindow::newTemplate()
     const int index = names.indexOf(chosen);
     if (index < 0 || (!m_askPaper && !ok))
         return;
+    m_scene->selectObjects({}); // the ids of the new design name other objects
     m_document->replaceReport(report::startingReceiptTemplate(papers[index]),
                               QStringLiteral("新建 %1").arg(papers[index].name));
     m_scene->setCurrentBandId(-1);
