@@ -551,9 +551,20 @@ void DesignerWindow::setShowData(bool show)
 void DesignerWindow::insertObject(const report::ReportObject &object)
 {
     const int bandId = m_scene->currentBandId();
-    if (bandId < 0)
+    const report::Band *band = m_document->report().band(bandId);
+    if (!band)
         return;
-    const int id = m_document->addObject(bandId, object);
+    // Not on top of an object put there before: each new one stays in sight.
+    report::ReportObject placed = object;
+    const auto taken = [&](const QRectF &geometry) {
+        return std::any_of(band->objects.begin(), band->objects.end(),
+                           [&](const report::ReportObject &o) {
+                               return o.geometry.topLeft() == geometry.topLeft();
+                           });
+    };
+    while (taken(placed.geometry))
+        placed.geometry.translate(PasteOffset, PasteOffset);
+    const int id = m_document->addObject(bandId, placed);
     m_scene->selectObjects({id});
     m_view->setFocus();
 }

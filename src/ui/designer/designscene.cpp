@@ -540,33 +540,33 @@ QRectF DesignScene::resizedGeometry(const QRectF &start, int handle, const QPoin
     const bool moveRight = handle == 2 || handle == 3 || handle == 4;
     const bool moveTop = handle == 0 || handle == 1 || handle == 2;
     const bool moveBottom = handle == 4 || handle == 5 || handle == 6;
-    // A moving edge near one of the form's rules sits on it; otherwise on the grid.
+    // A moving edge near one of the form's rules sits on it; otherwise on the grid. Edges are
+    // band coordinates, the rules page ones.
     const report::FormBoxes boxes = m_snap ? formBoxes() : report::FormBoxes();
     QList<QLineF> guides;
-    const auto place = [&](double edge, Qt::Orientation across, double spanFrom, double spanTo,
-                           double origin) {
-        if (const auto hit = boxes.snap(across, {edge + origin}, spanFrom + (across == Qt::Vertical ? bandOrigin.y() : bandOrigin.x()),
-                                        spanTo + (across == Qt::Vertical ? bandOrigin.y() : bandOrigin.x()),
-                                        m_ruleSnapDistance)) {
-            guides.append(across == Qt::Vertical
-                              ? QLineF(hit->rule.position, hit->rule.from, hit->rule.position, hit->rule.to)
-                              : QLineF(hit->rule.from, hit->rule.position, hit->rule.to, hit->rule.position));
-            return DesignLayout::roundMm(hit->rule.position - origin);
-        }
-        return DesignLayout::snap(edge, step);
+    const auto place = [&](double edge, Qt::Orientation rules, double spanFrom, double spanTo) {
+        const bool vertical = rules == Qt::Vertical;
+        const double along = vertical ? bandOrigin.x() : bandOrigin.y();
+        const double across = vertical ? bandOrigin.y() : bandOrigin.x();
+        const auto hit = boxes.snap(rules, {edge + along}, std::min(spanFrom, spanTo) + across,
+                                    std::max(spanFrom, spanTo) + across, m_ruleSnapDistance);
+        if (!hit)
+            return DesignLayout::snap(edge, step);
+        const report::FormRule &rule = hit->rule;
+        guides.append(vertical ? QLineF(rule.position, rule.from, rule.position, rule.to)
+                               : QLineF(rule.from, rule.position, rule.to, rule.position));
+        return DesignLayout::roundMm(rule.position - along);
     };
-    const double newLeft = left + delta.x();
-    const double newRight = right + delta.x();
-    const double newTop = top + delta.y();
-    const double newBottom = bottom + delta.y();
+    const double startTop = top;
+    const double startBottom = bottom;
     if (moveLeft)
-        left = place(newLeft, Qt::Vertical, std::min(top, bottom), std::max(top, bottom), bandOrigin.x());
+        left = place(left + delta.x(), Qt::Vertical, startTop, startBottom);
     if (moveRight)
-        right = place(newRight, Qt::Vertical, std::min(top, bottom), std::max(top, bottom), bandOrigin.x());
+        right = place(right + delta.x(), Qt::Vertical, startTop, startBottom);
     if (moveTop)
-        top = place(newTop, Qt::Horizontal, std::min(left, right), std::max(left, right), bandOrigin.y());
+        top = place(top + delta.y(), Qt::Horizontal, left, right);
     if (moveBottom)
-        bottom = place(newBottom, Qt::Horizontal, std::min(left, right), std::max(left, right), bandOrigin.y());
+        bottom = place(bottom + delta.y(), Qt::Horizontal, left, right);
     setGuides(guides);
     if (!isLine) {
         // A box dragged over its opposite edge stops at zero size rather than turning over.
