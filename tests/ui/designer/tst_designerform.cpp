@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 using namespace designer;
 
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void newOffersFormPapers();
     void pageSetupListsFormPapers();
     void fieldsShowAsShortLabels();
+    void fieldsFromTheDockDoNotStack();
 
 private:
     void open(const report::Report &report);
@@ -208,7 +210,7 @@ void TestDesignerForm::objectsSitWhereTheFirstPagePrintsThem()
 void TestDesignerForm::objectsSitWhereThePdfPrintsThem()
 {
     // The literal texts of the default receipt as the exported PDF has them: each word's box
-    // stands off its object's place on the canvas by the same glyph bearing, to 0.01 mm.
+    // starts where its object stands on the canvas, to 0.01 mm.
     const report::Report report = report::defaultReceiptTemplate();
     open(report);
     MemoryDataset data = receiptDataset(1);
@@ -232,7 +234,6 @@ void TestDesignerForm::objectsSitWhereThePdfPrintsThem()
                                 QStringLiteral("单位"), QStringLiteral("数量"),
                                 QStringLiteral("单价"), QStringLiteral("金额"),
                                 QStringLiteral("合计金额大写（人民币）："), QStringLiteral("备注：")};
-    std::optional<QPointF> bearing;
     for (const QString &label : labels) {
         QVERIFY2(words.contains(label), qPrintable(label));
         int id = -1;
@@ -244,12 +245,7 @@ void TestDesignerForm::objectsSitWhereThePdfPrintsThem()
         }
         QVERIFY(id >= 0);
         const QPointF offset = words.value(label) - m_window->scene()->objectSceneRect(id).topLeft();
-        QVERIFY2(std::abs(offset.x()) < 0.1 && std::abs(offset.y()) < 0.1,
-                 qPrintable(QStringLiteral("%1 off by %2, %3").arg(label).arg(offset.x()).arg(offset.y())));
-        if (!bearing)
-            bearing = offset;
-        QVERIFY2(std::abs(offset.x() - bearing->x()) < 0.01
-                     && std::abs(offset.y() - bearing->y()) < 0.01,
+        QVERIFY2(std::abs(offset.x()) < 0.01 && std::abs(offset.y()) < 0.01,
                  qPrintable(QStringLiteral("%1 off by %2, %3").arg(label).arg(offset.x()).arg(offset.y())));
     }
 }
@@ -575,6 +571,21 @@ void TestDesignerForm::fieldsShowAsShortLabels()
     // Literal text is shown as it prints.
     const int label = objectWithText(report, QStringLiteral("顾客名称："));
     QCOMPARE(scene->displayedObject(*report.object(label)), *report.object(label));
+}
+
+void TestDesignerForm::fieldsFromTheDockDoNotStack()
+{
+    open(report::defaultReceiptTemplate());
+    auto *tree = m_window->findChild<QTreeWidget *>();
+    QVERIFY(tree);
+    QList<QPointF> places;
+    for (int i = 0; i < 3; ++i) {
+        Q_EMIT tree->itemActivated(tree->topLevelItem(0)->child(9), 0); // 顾客名称
+        const QList<int> selected = m_window->scene()->selectedObjectIds();
+        QCOMPARE(selected.size(), 1);
+        places.append(m_window->scene()->objectSceneRect(selected.first()).topLeft());
+    }
+    QVERIFY(places[0] != places[1] && places[1] != places[2] && places[0] != places[2]);
 }
 
 QTEST_MAIN(TestDesignerForm)
