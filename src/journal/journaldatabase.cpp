@@ -151,7 +151,10 @@ void JournalDatabase::open()
     }
     try {
         QSqlQuery query(db);
-        if (!isPostgres()) {
+        if (isPostgres()) {
+            // "already exists, skipping" on every start is no news.
+            exec(query, u"SET client_min_messages TO warning"_qs);
+        } else {
             // A print that was journaled stays journaled through a crash or a power cut.
             exec(query, u"PRAGMA journal_mode=WAL"_qs);
             exec(query, u"PRAGMA synchronous=FULL"_qs);
