@@ -7,3 +7,4 @@
 int runCapitalsCommand(const QStringList &arguments);
 int runStoreCommand(const QStringList &arguments);
 int runRenderCommand(const QStringList &arguments);
+int runJournalCommand(const QStringList &arguments);

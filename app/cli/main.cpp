@@ -18,9 +18,11 @@ int usage()
                            "commands:\n"
                            "  capitals   read amounts from standard input, one per line, and write\n"
                            "             each amount in Chinese financial capitals\n"
-                           "  store DB   read one receipt as JSON from standard input and store it in\n"
-                           "             database file DB, replacing the receipt stored there\n"
-                           "  render     --db D --out FILE [--template T]: the stored receipt as PDF or PNG\n";
+                           "  store [--journal URL] DB   read one receipt as JSON from standard input and store it in\n"
+                           "             database file DB, replacing the receipt stored there, and keep it in the\n"
+                           "             journal (URL, else journal.db beside DB)\n"
+                           "  render     --db D --out FILE [--template T]: the stored receipt as PDF or PNG\n"
+                           "  journal    list|export|sync: the journal of printed receipts (see journal --help)\n";
     return 2;
 }
 
@@ -40,6 +42,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("capitals"), {runCapitalsCommand, false}},
         {QStringLiteral("store"), {runStoreCommand, false}},
         {QStringLiteral("render"), {runRenderCommand, true}},
+        {QStringLiteral("journal"), {runJournalCommand, false}},
     };
     const auto found = argc > 1 ? commands.find(QString::fromLocal8Bit(argv[1])) : commands.end();
     if (found == commands.end()) {

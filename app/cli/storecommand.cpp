@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "core/receiptheader.h"
+#include "journal/journal.h"
 #include "store/receiptstore.h"
 
 #include <QDate>
@@ -95,10 +96,19 @@ void fillGrid(const QJsonObject &receipt, ItemGrid *grid)
 int runStoreCommand(const QStringList &arguments)
 {
     QTextStream err(stderr);
-    if (arguments.size() != 1) {
-        err << "usage: piaoju-cli store DB < receipt.json\n";
+    QString journalUrl;
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == u"--journal"_qs && i + 1 < arguments.size())
+            journalUrl = arguments[++i];
+        else
+            positional << arguments[i];
+    }
+    if (positional.size() != 1 || positional.front().startsWith(u"--"_qs)) {
+        err << "usage: piaoju-cli store [--journal URL] DB < receipt.json\n";
         return 2;
     }
+    const QString databasePath = positional.front();
     try {
         QFile input;
         if (!input.open(stdin, QIODevice::ReadOnly))
@@ -125,8 +135,21 @@ int runStoreCommand(const QStringList &arguments)
             grid.applyLineRule(row);
         header.capitals = grid.capitals();
 
-        ReceiptStore store(arguments.front());
+        ReceiptStore store(databasePath);
         store.replaceReceipt(header, grid);
+
+        // The receipt is stored; a journal that fails now must not undo that, only say so.
+        try {
+            Journal journal(Journal::locationFor(journalUrl, databasePath), databasePath);
+            journal.record(JournalRecord::fromReceipt(header, grid));
+            const Journal::SyncResult sent = journal.sync();
+            if (sent.pending > 0)
+                err << "warning: " << sent.pending << " 张票据等待发送到票据记录 " << journal.location().display()
+                    << "：" << sent.error << '\n';
+        } catch (const Error &error) {
+            err << "error: 票据已保存到 " << databasePath << "，但未能记入票据记录：" << error.message() << '\n';
+            return 3;
+        }
     } catch (const Error &error) {
         err << "error: " << error.message() << '\n';
         return 1;
