@@ -5,6 +5,7 @@
 #include "icons.h"
 #include "ui/itemgrid/itemgridview.h"
 #include "resizer.h"
+#include "ui/journal/mainwindowjournal.h"
 
 #include "core/error.h"
 #include "core/itemgrid.h"
@@ -69,6 +70,7 @@ TForm1::TForm1(const QString &appDir, QWidget *parent)
 
     // The capitals field shows what the line rule works out; the operator may still type in it.
     connect(m_grid, &ItemGrid::capitalsChanged, Edit7, &QLineEdit::setText);
+    m_journal = new MainWindowJournal(this);
 
     resize(Resizer::DesignWidth, Resizer::DesignHeight);
     move(226, 116);
@@ -270,7 +272,10 @@ void TForm1::ToolButton8Click()
     // An open cell edit is stored and its line's amount, the total and the capitals worked out
     // first, so what is stored and printed is what the screen shows.
     AdvStringGrid1->commitEditAndApplyLineRule();
+    if (!m_journal->confirmNumber())
+        return;
     m_store->replaceReceipt(receiptHeader(), *m_grid);
+    m_journal->printed();
     if (m_showReport)
         m_showReport();
 }
