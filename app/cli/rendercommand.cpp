@@ -2,6 +2,8 @@
 
 #include "core/appdir.h"
 #include "core/error.h"
+#include "core/itemgrid.h"
+#include "core/receiptheader.h"
 #include "report/layoutengine.h"
 #include "report/outputpath.h"
 #include "report/report.h"
@@ -102,7 +104,9 @@ int runRenderCommand(const QStringList &arguments)
         if (!jsonPath.isEmpty()) {
             // Store and render in one process: the receipt goes in first, exactly as store does.
             ReceiptStore target(databasePath);
-            storeReceiptJson(readReceiptJson(jsonPath), target);
+            ReceiptHeader header;
+            ItemGrid grid;
+            storeReceiptJson(readReceiptJson(jsonPath), target, header, grid);
         }
         // Rendering must not create a database where a path was mistyped, nor print a blank
         // receipt because the template is missing.

@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "core/receiptheader.h"
+#include "journal/journal.h"
 #include "store/receiptstore.h"
 
 #include <QDate>
@@ -91,7 +92,7 @@ void fillGrid(const QJsonObject &receipt, ItemGrid *grid)
 
 } // namespace
 
-void storeReceiptJson(const QByteArray &json, ReceiptStore &store)
+void storeReceiptJson(const QByteArray &json, ReceiptStore &store, ReceiptHeader &header, ItemGrid &grid)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
@@ -106,9 +107,7 @@ void storeReceiptJson(const QByteArray &json, ReceiptStore &store)
                        u"开票人"_qs, u"收款人"_qs, u"备注"_qs, u"items"_qs},
                       u"票据"_qs);
 
-    ReceiptHeader header;
     fillHeader(receipt, &header);
-    ItemGrid grid;
     fillGrid(receipt, &grid);
     // The cursor passes every item row in order, running the line rule as it leaves each.
     for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow; ++row)
@@ -122,19 +121,43 @@ void storeReceiptJson(const QByteArray &json, ReceiptStore &store)
 int runStoreCommand(const QStringList &arguments)
 {
     QTextStream err(stderr);
-    if (arguments.size() != 1) {
-        err << "usage: piaoju-cli store DB < receipt.json\n";
+    QString journalUrl;
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == u"--journal"_qs && i + 1 < arguments.size())
+            journalUrl = arguments[++i];
+        else
+            positional << arguments[i];
+    }
+    if (positional.size() != 1 || positional.front().startsWith(u"--"_qs)) {
+        err << "usage: piaoju-cli store [--journal URL] DB < receipt.json\n";
         return 2;
     }
+    const QString databasePath = positional.front();
     try {
         QFile input;
         if (!input.open(stdin, QIODevice::ReadOnly))
             throw Error(u"无法读取标准输入。"_qs);
-        ReceiptStore store(arguments.front());
-        storeReceiptJson(input.readAll(), store);
+        ReceiptHeader header;
+        ItemGrid grid;
+        ReceiptStore store(databasePath);
+        storeReceiptJson(input.readAll(), store, header, grid);
+
+        // The receipt is stored; a journal that fails now must not undo that, only say so.
+        try {
+            Journal journal(Journal::locationFor(journalUrl, databasePath), databasePath);
+            journal.record(JournalRecord::fromReceipt(header, grid));
+            const Journal::SyncResult sent = journal.sync();
+            if (sent.pending > 0)
+                err << "warning: " << sent.pending << " 张票据等待发送到票据记录 " << journal.location().display()
+                    << "：" << sent.error << '\n';
+        } catch (const Error &error) {
+            err << "error: 票据已保存到 " << databasePath << "，但未能记入票据记录：" << error.message() << '\n';
+            return 3;
+        }
     } catch (const Error &error) {
         // The store's own messages name the file; the input's say where in the receipt.
-        const QString path = QDir::toNativeSeparators(QFileInfo(arguments.front()).absoluteFilePath());
+        const QString path = QDir::toNativeSeparators(QFileInfo(databasePath).absoluteFilePath());
         QString message = error.message();
         if (!message.contains(path))
             message = u"没有存入 %1：%2"_qs.arg(path, message);

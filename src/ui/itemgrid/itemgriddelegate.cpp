@@ -46,6 +46,7 @@ QWidget *ItemGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         view->grid()->setCell(column, row, text);
         view->AdvStringGrid1EditChange(column, row, text);
     });
+    Q_EMIT view->editorCreated(editor, column, row);
     return editor;
 }
 

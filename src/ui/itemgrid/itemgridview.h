@@ -5,6 +5,7 @@
 #include <memory>
 
 class ItemGrid;
+class QLineEdit;
 
 // The item grid on the main window (object name AdvStringGrid1): shows the ItemGrid with its
 // caption row fixed at the top and its footer row fixed at the bottom, edits item cells in place
@@ -55,6 +56,10 @@ public:
     void AdvStringGrid1EditChange(int column, int row, const QString &value);
     void AdvStringGrid1CellChanging(int oldRow, int oldColumn, int newRow, int newColumn,
                                     bool &allow);
+
+Q_SIGNALS:
+    // A cell editor was made: the place to attach what helps typing into it (completion).
+    void editorCreated(QLineEdit *editor, int column, int row);
 
 protected:
     void changeEvent(QEvent *event) override;

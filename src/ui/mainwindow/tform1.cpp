@@ -6,6 +6,7 @@
 #include "printchecks.h"
 #include "ui/itemgrid/itemgridview.h"
 #include "resizer.h"
+#include "ui/journal/mainwindowjournal.h"
 
 #include "core/error.h"
 #include "core/itemgrid.h"
@@ -70,6 +71,7 @@ TForm1::TForm1(const QString &appDir, QWidget *parent)
 
     // The capitals field shows what the line rule works out; the operator may still type in it.
     connect(m_grid, &ItemGrid::capitalsChanged, Edit7, &QLineEdit::setText);
+    m_journal = new MainWindowJournal(this);
 
     resize(Resizer::DesignWidth, Resizer::DesignHeight);
     move(226, 116);
@@ -277,7 +279,10 @@ void TForm1::ToolButton8Click()
         PrintChecks::explainEmptyReceipt(this, *m_grid);
     else if (!PrintChecks::confirmUnnamedLines(this, *m_grid))
         return;
+    if (!m_journal->confirmNumber())
+        return;
     m_store->replaceReceipt(receiptHeader(), *m_grid);
+    m_journal->printed();
     if (m_showReport)
         m_showReport();
 }

@@ -331,8 +331,9 @@ void TestTForm1::printStoresWhatTheScreenShows()
     QCOMPARE(stored(db, u"select 小写金额 from fp"_s), u"7"_s);
     QCOMPARE(stored(db, u"select 大写金额 from fp"_s), u"柒圆整"_s);
     QCOMPARE(stored(db, u"select 发票号码 from fp"_s), u"0042"_s);
-    // The entry stays as it was.
-    QCOMPARE(m_form->Edit1->text(), u"0042"_s);
+    // The entry stays as it was, but for 发票号码: it proposes the next number.
+    QCOMPARE(m_form->Edit1->text(), u"0043"_s);
+    QCOMPARE(m_form->Edit2->text(), QString());
 }
 
 void TestTForm1::printCallsTheReportAfterStoring()
