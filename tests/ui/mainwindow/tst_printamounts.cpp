@@ -157,6 +157,10 @@ void TestPrintAmounts::typedAmount()
         QCOMPARE(error, u"第 2 行的金额“%1”不是数字。请改正这一行的金额后再打印。"_s.arg(typed));
         QCOMPARE(storedRow(db, u"select count(*) from fp"_s), QStringList{u"0"_s});
         QVERIFY(prepared.pages.isEmpty());
+        // With PIAOJU_SCREENSHOT_DIR set, the window with its marked cell is saved there.
+        const QString shots = qEnvironmentVariable("PIAOJU_SCREENSHOT_DIR");
+        if (!shots.isEmpty() && typed == u"12abc")
+            form.grab().save(shots + u"/grid-bad-amount.png"_s);
         return;
     }
     QVERIFY2(error.isEmpty(), qPrintable(error));
