@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
+
 namespace {
 
 // The fields that hold numbers as text; the report formats them with numeric formats.
@@ -22,7 +24,8 @@ QVariant reportValue(const QString &field, const QVariant &stored)
     if (!isNumberField(field) || stored.isNull())
         return stored;
     long double number = 0;
-    if (NumberText::tryParse(stored.toString(), &number))
+    // Beyond a double ("1e400") the number would print as "inf": it stays the text typed.
+    if (NumberText::tryParse(stored.toString(), &number) && std::isfinite(double(number)))
         return double(number);
     return stored; // not a number: the report prints it as its text
 }
