@@ -391,6 +391,9 @@ void TestTForm1::printStopsOnAnAmountThatIsNoNumber()
              QStringList{u"第 3 行的金额“12abc”不是数字。请改正这一行的金额后再打印。"_s});
     QVERIFY(!reportShown);
     QCOMPARE(stored(m_form->databasePath(), u"select count(*) from fp"_s), u"0"_s);
+    // The cursor waits on the amount to correct.
+    QCOMPARE(m_form->gridView().currentRow(), 3);
+    QCOMPARE(m_form->gridView().currentColumn(), int(ItemGrid::AmountColumn));
 }
 
 void TestTForm1::unnamedLinesQuestion_data()
