@@ -119,16 +119,19 @@ void TestQtTranslation::designerClosePrompt()
 
     QStringList buttons;
     QString text;
-    QTimer::singleShot(0, this, [&] {
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
+        if (!box || !box->isVisible())
             return;
+        poll.stop();
         text = box->text();
         for (QAbstractButton *button : box->buttons())
             buttons << button->text();
         saveShot(box, u"confirm-prompt-zh_CN.png"_s);
         box->button(QMessageBox::Cancel)->click(); // stay in the designer
     });
+    poll.start(10);
     designer.close();
     QVERIFY(text.startsWith(u"保存修改至 "_s));
     buttons.sort();
