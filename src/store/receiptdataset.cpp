@@ -11,7 +11,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+<<<<<<< HEAD
 #include <sqlite3.h>
+=======
+#include <cmath>
+>>>>>>> i16-amounts
 
 namespace {
 
@@ -26,7 +30,8 @@ QVariant reportValue(const QString &field, const QVariant &stored)
     if (!isNumberField(field) || stored.isNull())
         return stored;
     long double number = 0;
-    if (NumberText::tryParse(stored.toString(), &number))
+    // Beyond a double ("1e400") the number would print as "inf": it stays the text typed.
+    if (NumberText::tryParse(stored.toString(), &number) && std::isfinite(double(number)))
         return double(number);
     return stored; // not a number: the report prints it as its text
 }

@@ -35,8 +35,8 @@ public:
     bool isOpen() const override;
 
     int rowCount() const override;
-    // 编号 is a number; 数量, 单价, 金额 and 小写金额 are doubles when their text is a number
-    // (read like the grid reads it) and their text otherwise; every other field is its text
+    // 编号 is a number; 数量, 单价, 金额 and 小写金额 are doubles when their text is a number a
+    // double holds (read like the grid reads it) and their text otherwise; every other field is its text
     // exactly as stored, 开票单位 a null QVariant while it is NULL.
     QVariant value(int row, int field) const override;
 

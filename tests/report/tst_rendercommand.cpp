@@ -161,6 +161,8 @@ void TestRenderCommand::jsonRefusesBadReceipt()
                  &errors),
              1);
     QVERIFY(errors.contains("absent.json"));
+}
+
 namespace {
 
 QByteArray bytesOf(const QString &path)

@@ -51,6 +51,7 @@ private Q_SLOTS:
 
     void datasetHasTheSeventeenFields();
     void datasetPairsItemsWithHeader();
+    void datasetKeepsNumbersBeyondADoubleAsText();
     void datasetReportsQueryFailure();
     void datasetReadIsBounded_data();
     void datasetReadIsBounded();
@@ -603,6 +604,21 @@ void TestReceiptStore::datasetHasTheSeventeenFields()
     QCOMPARE(dataset.fieldIndex(u"项目"_qs), 1);
     QCOMPARE(dataset.fieldIndex(u"金额 "_qs), -1);
     QCOMPARE(dataset.fieldIndex(u"amount"_qs), -1);
+}
+
+void TestReceiptStore::datasetKeepsNumbersBeyondADoubleAsText()
+{
+    ReceiptStore store(dbPath());
+    ItemGrid grid;
+    fillGrid(grid, {{u"纸"_qs, u"包"_qs, u"1e400"_qs, u"1E3"_qs, QString()}});
+    store.replaceReceipt(ReceiptHeader{}, grid);
+    report::Dataset &dataset = store.dataset();
+    dataset.open();
+    QCOMPARE(dataset.rowCount(), 1);
+    // "inf" would be a number nobody typed; the text prints as typed, as the grid shows it.
+    QCOMPARE(dataset.value(0, 3), QVariant(u"1e400"_qs));
+    QCOMPARE(dataset.value(0, 4), QVariant(1000.0));
+    dataset.close();
 }
 
 void TestReceiptStore::datasetPairsItemsWithHeader()

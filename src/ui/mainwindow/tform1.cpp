@@ -273,8 +273,12 @@ void TForm1::ToolButton8Click()
     // An open cell edit is stored and its line's amount, the total and the capitals worked out
     // first, so what is stored and printed is what the screen shows.
     AdvStringGrid1->commitEditAndApplyLineRule();
-    // An amount the total could not count stops the print before anything is stored.
-    m_grid->checkAmounts();
+    // An amount the total could not count stops the print before anything is stored; the cursor
+    // waits on it for the correction.
+    if (const QList<int> bad = m_grid->rowsWithBadAmount(); !bad.isEmpty()) {
+        AdvStringGrid1->setCurrentCell(ItemGrid::AmountColumn, bad.front());
+        m_grid->checkAmounts();
+    }
     if (m_grid->namedRowCount() == 0)
         PrintChecks::explainEmptyReceipt(this, *m_grid);
     else if (!PrintChecks::confirmUnnamedLines(this, *m_grid))

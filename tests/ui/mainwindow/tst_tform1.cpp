@@ -6,6 +6,7 @@
 #include "ui/application.h"
 #include "ui/mainwindow/errorbox.h"
 #include "ui/itemgrid/itemgridview.h"
+#include "ui/mainwindow/printchecks.h"
 #include "ui/mainwindow/tform1.h"
 
 #include <QComboBox>
@@ -116,6 +117,8 @@ private Q_SLOTS:
     void printCallsTheReportAfterStoring();
     void printStopsOnAParseError();
     void printStopsOnAnAmountThatIsNoNumber();
+    void unnamedLinesQuestion_data();
+    void unnamedLinesQuestion();
     void printAsksAboutUnnamedLines_data();
     void printAsksAboutUnnamedLines();
     void printTellsWhyAReceiptWithoutNamedLinesIsEmpty();
@@ -389,6 +392,26 @@ void TestTForm1::printStopsOnAnAmountThatIsNoNumber()
              QStringList{u"第 3 行的金额“12abc”不是数字。请改正这一行的金额后再打印。"_s});
     QVERIFY(!reportShown);
     QCOMPARE(stored(m_form->databasePath(), u"select count(*) from fp"_s), u"0"_s);
+    // The cursor waits on the amount to correct.
+    QCOMPARE(m_form->gridView().currentRow(), 3);
+    QCOMPARE(m_form->gridView().currentColumn(), int(ItemGrid::AmountColumn));
+}
+
+void TestTForm1::unnamedLinesQuestion_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("one") << QList<int>{3}
+                         << u"第 3 行有金额但没有项目名称，这一行不会打印，合计仍包括它。继续打印？"_s;
+    QTest::newRow("several") << QList<int>{2, 5, 8}
+                             << u"第 2、5、8 行有金额但没有项目名称，这些行不会打印，合计仍包括它们。继续打印？"_s;
+}
+
+void TestTForm1::unnamedLinesQuestion()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(QString, question);
+    QCOMPARE(PrintChecks::unnamedLinesQuestion(rows), question);
 }
 
 void TestTForm1::printAsksAboutUnnamedLines_data()
