@@ -11,11 +11,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-<<<<<<< HEAD
 #include <sqlite3.h>
-=======
 #include <cmath>
->>>>>>> i16-amounts
 
 namespace {
 
