@@ -610,10 +610,9 @@ void DesignerWindow::insertRectangle()
 
 void DesignerWindow::insertPicture()
 {
-    const QString path = m_askPicture
-        ? m_askPicture(this)
-        : QFileDialog::getOpenFileName(this, QStringLiteral("插入图片"), QString(),
-                                       QStringLiteral("图片(*.png *.jpg *.jpeg *.bmp *.gif *.svg)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("插入图片"), QString(),
+        QStringLiteral("图片(*.png *.jpg *.jpeg *.bmp *.gif *.svg)"));
     if (path.isEmpty())
         return;
     QFile file(path);

@@ -25,6 +25,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -320,7 +321,14 @@ void TestDesignerForm::drawingInsertsInTheBandUnderThePointer()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(pngOf(QSize(60, 30)));
     }
-    m_window->setPictureAsker([&](QWidget *) { return picture; });
+    // The open dialog that 图片 shows gets the file.
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->selectFile(picture);
+        static_cast<QDialog *>(dialog)->accept();
+    });
     m_window->action(action)->trigger();
     QVERIFY(m_window->scene()->insertPending());
     QCOMPARE(m_window->document()->undoStack()->count(), 0); // nothing until it is drawn
