@@ -55,7 +55,8 @@ public:
 
     // How 新建 asks for the paper (a list dialog unless replaced, e.g. by tests): one of names,
     // or an empty text when the operator cancels.
-    using PaperAsker = std::function<QString(QWidget *parent, const QStringList &names, int current)>;
+    using PaperAsker =
+        std::function<QString(QWidget *parent, const QStringList &names, int current)>;
     void setPaperAsker(PaperAsker asker) { m_askPaper = std::move(asker); }
 
     // The name the close question shows: the file as the report remembers it, or Untitled.fr3.

@@ -17,7 +17,8 @@ class NewTemplate
 {
 public:
     // Asks for one of names (current preselected); an empty text when the operator cancels.
-    using PaperAsker = std::function<QString(QWidget *parent, const QStringList &names, int current)>;
+    using PaperAsker =
+        std::function<QString(QWidget *parent, const QStringList &names, int current)>;
 
     struct Choice
     {
