@@ -9,14 +9,13 @@
 #include "designview.h"
 #include "fieldtree.h"
 #include "fieldvalues.h"
+#include "newtemplate.h"
 #include "objectclipboard.h"
 #include "pagesetupdialog.h"
 #include "propertypanel.h"
 
 #include "core/error.h"
 #include "report/dataset.h"
-#include "report/formpaper.h"
-#include "report/startingtemplate.h"
 #include "ui/paper/backgrounddialog.h"
 
 #include <QAction>
@@ -30,7 +29,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -463,30 +461,16 @@ void DesignerWindow::preview()
 
 void DesignerWindow::newTemplate()
 {
-    const QList<report::FormPaper> papers = report::FormPaper::all();
-    QStringList names;
-    for (const report::FormPaper &paper : papers)
-        names.append(paper.name);
-    int current = 0;
-    if (const report::Page *page = m_scene->page())
-        current = std::max(0, report::FormPaper::indexOfSize(page->size()));
-    bool ok = false;
-    const QString chosen = m_askPaper ? m_askPaper(this, names, current)
-                                      : QInputDialog::getItem(
-                                            this, QStringLiteral("新建"),
-                                            QStringLiteral("票据纸的尺寸（起始布局按它排好票据字段，"
-                                                           "之后可以在页面设置里改为自定义尺寸）："),
-                                            names, current, false, &ok);
-    const int index = names.indexOf(chosen);
-    if (index < 0 || (!m_askPaper && !ok))
+    const report::Page *page = m_scene->page();
+    const auto choice = NewTemplate::ask(this, page ? page->size() : QSizeF(), m_askPaper);
+    if (!choice)
         return;
     m_scene->selectObjects({}); // the ids of the new design name other objects
-    m_document->replaceReport(report::startingReceiptTemplate(papers[index]),
-                              QStringLiteral("新建 %1").arg(papers[index].name));
+    m_document->replaceReport(choice->report, QStringLiteral("新建 %1").arg(choice->paperName));
     m_scene->setCurrentBandId(-1);
     updateActions();
     statusBar()->showMessage(QStringLiteral("已按 %1 排好起始布局；保存后替换 %2（可以撤销）")
-                                 .arg(papers[index].name, promptFileName()),
+                                 .arg(choice->paperName, promptFileName()),
                              8000);
 }
 
@@ -610,10 +594,9 @@ void DesignerWindow::insertRectangle()
 
 void DesignerWindow::insertPicture()
 {
-    const QString path = m_askPicture
-        ? m_askPicture(this)
-        : QFileDialog::getOpenFileName(this, QStringLiteral("插入图片"), QString(),
-                                       QStringLiteral("图片(*.png *.jpg *.jpeg *.bmp *.gif *.svg)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("插入图片"), QString(),
+        QStringLiteral("图片(*.png *.jpg *.jpeg *.bmp *.gif *.svg)"));
     if (path.isEmpty())
         return;
     QFile file(path);

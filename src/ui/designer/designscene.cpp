@@ -23,7 +23,7 @@ namespace designer {
 namespace {
 
 constexpr double HandlePixels = 7.0;    // handle size on screen
-constexpr double EdgeGripPixels = 4.0;  // how close to a band's bottom edge a drag grabs it
+constexpr double EdgeGripPixels = 4.0;  // how close to a band's height edge a drag grabs it
 constexpr double DefaultFieldWidth = 30.0;
 constexpr double DefaultTextHeight = 5.0;
 constexpr double ClickPixels = 3.0;     // a press and release closer than this draw no box
@@ -421,7 +421,8 @@ int DesignScene::bandEdgeAt(const QPointF &scenePos) const
     }
     for (int i = p->bands.size() - 1; i >= 0; --i) {
         const QRectF rect = DesignLayout::bandRect(*p, i);
-        if (scenePos.x() <= rect.right() && std::abs(scenePos.y() - DesignLayout::gripY(*p, i)) <= grip)
+        if (scenePos.x() <= rect.right()
+            && std::abs(scenePos.y() - DesignLayout::gripY(*p, i)) <= grip)
             return p->bands[i].id;
     }
     return -1;
@@ -599,7 +600,8 @@ void DesignScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         const QRectF anchor = m_startGeometries.value(m_anchorId);
         const int anchorBand = m_document->report().bandOfObject(m_anchorId);
         // The object under the mouse snaps; the others keep their distance to it.
-        const QPointF shift = snapMove(anchor.translated(bandOrigin(anchorBand)), delta, anchorBand);
+        const QPointF shift =
+            snapMove(anchor.translated(bandOrigin(anchorBand)), delta, anchorBand);
         QHash<int, QRectF> geometries;
         for (auto it = m_startGeometries.begin(); it != m_startGeometries.end(); ++it) {
             QRectF g = it.value();
@@ -740,7 +742,8 @@ void DesignScene::finishMove()
         const QRectF rect = objectSceneRect(id);
         sceneRects.insert(id, rect);
         const int ownBand = m_document->report().bandOfObject(id);
-        const int under = bandIdAt(QPointF(std::max(rect.left(), 0.0), rect.top() + 0.001), ownBand);
+        const int under =
+            bandIdAt(QPointF(std::max(rect.left(), 0.0), rect.top() + 0.001), ownBand);
         crossesBands = crossesBands || (under >= 0 && under != ownBand);
     }
     if (!crossesBands)

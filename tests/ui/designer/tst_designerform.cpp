@@ -25,6 +25,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -115,6 +116,7 @@ private Q_SLOTS:
     void pageSetupListsFormPapers();
     void fieldsShowAsShortLabels();
     void fieldsFromTheDockDoNotStack();
+    void dragOfSeveralIntoAnotherBandIsOneStep();
 
 private:
     void open(const report::Report &report);
@@ -320,7 +322,14 @@ void TestDesignerForm::drawingInsertsInTheBandUnderThePointer()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(pngOf(QSize(60, 30)));
     }
-    m_window->setPictureAsker([&](QWidget *) { return picture; });
+    // The open dialog that 图片 shows gets the file.
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->selectFile(picture);
+        static_cast<QDialog *>(dialog)->accept();
+    });
     m_window->action(action)->trigger();
     QVERIFY(m_window->scene()->insertPending());
     QCOMPARE(m_window->document()->undoStack()->count(), 0); // nothing until it is drawn
@@ -586,6 +595,35 @@ void TestDesignerForm::fieldsFromTheDockDoNotStack()
         places.append(m_window->scene()->objectSceneRect(selected.first()).topLeft());
     }
     QVERIFY(places[0] != places[1] && places[1] != places[2] && places[0] != places[2]);
+}
+
+void TestDesignerForm::dragOfSeveralIntoAnotherBandIsOneStep()
+{
+    const report::Report before = report::defaultReceiptTemplate();
+    open(before);
+    DesignScene *scene = m_window->scene();
+    DesignDocument *document = m_window->document();
+    const int customer = objectWithText(before, QStringLiteral("顾客名称\""));
+    const int address = objectWithText(before, QStringLiteral("地址\""));
+    const int master = before.page(0).bands[1].id;
+    const int title = before.page(0).bands[0].id;
+    scene->selectObjects({customer, address});
+    const QRectF customerStart = scene->objectSceneRect(customer);
+    const QRectF addressStart = scene->objectSceneRect(address);
+    // 35 mm down: the customer field (page y 25) lands in the master band (58..66), the address
+    // field (page y 33) below it, where no band is, so it stays in the title.
+    drag(customerStart.center(), customerStart.center() + QPointF(0, 35));
+    QCOMPARE(document->report().bandOfObject(customer), master);
+    QCOMPARE(document->report().bandOfObject(address), title);
+    COMPARE_MM(scene->objectSceneRect(customer).top(), customerStart.top() + 35);
+    COMPARE_MM(scene->objectSceneRect(address).top(), addressStart.top() + 35);
+    QCOMPARE(scene->selectedObjectIds().size(), 2);
+    const report::Report dropped = document->report();
+    QCOMPARE(document->undoStack()->count(), 1);
+    document->undoStack()->undo();
+    QVERIFY(document->report() == before);
+    document->undoStack()->redo();
+    QVERIFY(document->report() == dropped);
 }
 
 QTEST_MAIN(TestDesignerForm)
