@@ -29,4 +29,23 @@ for rows in 1000 10000; do
     total=$(count "$out/prepare.$rows")
     echo "$rows rows: $total ($((total / rows)) per row)"
 done
+echo "== instructions: item rows to PDF (should grow linearly) =="
+previous=
+for rows in 2000 5000; do
+    valgrind -q --tool=callgrind --toggle-collect='report::ReportExport::toPdf*' \
+        --callgrind-out-file="$out/pdf.$rows" "$bin/bench_prepare" "$rows" --pdf "$out/rows.pdf" \
+        >/dev/null 2>&1
+    total=$(count "$out/pdf.$rows")
+    echo "$rows rows to PDF: $total"
+    [ -n "$previous" ] && echo "  per added row: $(( (total - previous) / 3000 ))"
+    previous=$total
+done
+
+echo "== instructions: one receipt JSON to PDF (render --json, whole process) =="
+here=$(cd "$(dirname "$0")" && pwd)
+rm -f "$out/json.mdb"
+valgrind -q --tool=callgrind --callgrind-out-file="$out/json" "$bin/piaoju-cli" render \
+    --json "$here/receipt.json" --db "$out/json.mdb" --out "$out/json.pdf" >/dev/null 2>&1
+echo "render --json: $(count "$out/json")"
+
 echo "profiles in $out (callgrind_annotate --inclusive=yes FILE)"

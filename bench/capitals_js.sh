@@ -1,6 +1,6 @@
 #!/bin/sh
 # AmountToCapitals against a popular JavaScript converter, nzh (nzh/cn toMoney: 数字转中文, 大写,
-# 金额), on the same 100,000 amounts, both in process, fastest of 7 rounds each. The package is
+# 金额), on the same 100,000 amounts, both in process, fastest of 7 rounds each, three turns. The package is
 # installed into a temporary folder; without node and npm (or the npm registry) this is skipped.
 # Usage: bench/capitals_js.sh BIN_DIR
 set -eu
@@ -15,9 +15,6 @@ if ! (cd "$work" && npm install --silent --no-audit --no-fund --no-save nzh@1.0.
     echo "skipped: npm could not install nzh"
     exit 0
 fi
-"$bin/bench_capitals" --write "$work/amounts.txt" > "$work/ours.txt"
-cat "$work/ours.txt"
-ours=$(awk '/^AmountToCapitals:/ { print $2 }' "$work/ours.txt")
 cat > "$work/run.js" <<'JS'
 const nzh = require('nzh/cn');
 const fs = require('fs');
@@ -32,7 +29,15 @@ for (let round = 0; round < 7; ++round) {
 console.log(`nzh toMoney (node ${process.version}): ${Math.round(amounts.length / best)} conversions/s` +
             (sink > 0 ? '' : ' (no output)'));
 JS
-node "$work/run.js" "$work/amounts.txt" > "$work/theirs.txt"
-cat "$work/theirs.txt"
-theirs=$(awk '{ print $(NF-1) }' "$work/theirs.txt")
-awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "AmountToCapitals / nzh: %.1fx faster (aim: at least 20x)\n", a / b }'
+# Three turns of both, each side's best: the machine is shared, and a busy moment should not
+# count against one side only.
+ours=0
+theirs=0
+for turn in 1 2 3; do
+    "$bin/bench_capitals" --write "$work/amounts.txt" > "$work/ours.txt"
+    node "$work/run.js" "$work/amounts.txt" > "$work/theirs.txt"
+    cat "$work/ours.txt" "$work/theirs.txt"
+    ours=$(awk -v best="$ours" '/^AmountToCapitals:/ { print ($2 > best ? $2 : best) }' "$work/ours.txt")
+    theirs=$(awk -v best="$theirs" '{ print ($(NF-1) > best ? $(NF-1) : best) }' "$work/theirs.txt")
+done
+awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "AmountToCapitals / nzh, best of three turns each: %.1fx faster (aim: at least 20x)\n", a / b }'

@@ -9,7 +9,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PIAOJU_BENCH_BUILD:-$root/build-bench}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j2 --target piaoju bench_capitals bench_store bench_report \
+cmake --build "$build" -j2 --target piaoju piaoju-cli bench_capitals bench_store bench_report \
     bench_bare_window bench_ui bench_startup bench_template bench_prepare
 bin=$build/bin
 export QT_QPA_PLATFORM=offscreen
@@ -20,6 +20,11 @@ echo "== print command (bench_ui print) =="; "$bin/bench_ui" print 30
 echo "== template load and save (bench_template) =="; "$bin/bench_template" 40
 echo "== report engine (bench_report) =="; "$bin/bench_report"
 echo "== receipt store (bench_store) =="; "$bin/bench_store"
+echo "== item rows to PDF (bench_prepare ROWS --pdf) =="
+for rows in 1000 10000 100000; do "$bin/bench_prepare" "$rows" --pdf "${TMPDIR:-/tmp}/piaoju-rows.pdf"; done
+rm -f "${TMPDIR:-/tmp}/piaoju-rows.pdf"
+echo "== one receipt, JSON to PDF, against a spreadsheet's conversion (pdf_vs_spreadsheet.sh) =="
+"$root/bench/pdf_vs_spreadsheet.sh" "$bin"
 echo "== amount in capitals against the floor and nzh (bench_capitals, capitals_js.sh) =="
 "$root/bench/capitals_js.sh" "$bin"
 

@@ -69,18 +69,13 @@ void paintPicture(QPainter &painter, const QRectF &rect, const QImage &image, bo
     painter.drawImage(target, image);
 }
 
-} // namespace
-
-void PagePainter::applyMillimetreScale(QPainter &painter)
-{
-    const QPaintDevice *device = painter.device();
-    const double dpiX = device ? device->logicalDpiX() : 96.0;
-    const double dpiY = device ? device->logicalDpiY() : 96.0;
-    painter.scale(dpiX / 25.4, dpiY / 25.4);
-}
-
-void PagePainter::paintTextBox(QPainter &painter, const QRectF &rectMm, const QString &text,
-                               const TextStyle &style)
+// The text part of PagePainter::paintTextBox. fontMayStay: the caller keeps the painter's state
+// (paintPage saves and restores it around all its items), so the font may be left set. Within a
+// page consecutive texts mostly share one font, and setting it again would have the painter
+// resolve a fresh copy and look its glyph engine up once more: about a third of drawing a short
+// text on screen and in a PDF.
+void paintText(QPainter &painter, const QRectF &rectMm, const QString &text, const TextStyle &style,
+               bool fontMayStay)
 {
     if (style.fill.isValid() && style.fill.alpha() > 0)
         painter.fillRect(rectMm, style.fill);
@@ -104,14 +99,33 @@ void PagePainter::paintTextBox(QPainter &painter, const QRectF &rectMm, const QS
         if (style.wordWrap)
             flags |= Qt::TextWordWrap;
 
+        if (fontMayStay && !(painter.font() == font))
+            painter.setFont(font);
         painter.save();
         painter.resetTransform();
-        painter.setFont(font);
+        if (!fontMayStay)
+            painter.setFont(font);
         painter.setPen(style.font.color.isValid() ? style.font.color : QColor(Qt::black));
         painter.drawText(deviceRect, flags, text);
         painter.restore();
     }
     paintFrame(painter, rectMm, style.frame);
+}
+
+} // namespace
+
+void PagePainter::applyMillimetreScale(QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    const double dpiX = device ? device->logicalDpiX() : 96.0;
+    const double dpiY = device ? device->logicalDpiY() : 96.0;
+    painter.scale(dpiX / 25.4, dpiY / 25.4);
+}
+
+void PagePainter::paintTextBox(QPainter &painter, const QRectF &rectMm, const QString &text,
+                               const TextStyle &style)
+{
+    paintText(painter, rectMm, text, style, false);
 }
 
 void PagePainter::paintItem(const PreparedItem &item, QPainter &painter)
@@ -155,8 +169,12 @@ void PagePainter::paintPage(const PreparedPage &page, QPainter &painter, bool wi
     applyMillimetreScale(painter);
     if (withBackground)
         paintBackground(page.background, page.backgroundRect, painter);
-    for (const PreparedItem &item : page.items)
-        paintItem(item, painter);
+    for (const PreparedItem &item : page.items) {
+        if (item.kind == PreparedItem::Kind::Text)
+            paintText(painter, item.rect, item.text, item.style, true);
+        else
+            paintItem(item, painter);
+    }
     painter.restore();
 }
 

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void init();
 
     void opensMaximisedAtTrueSizeAndPreparesAfterShowing();
+    void preparesOnceTheWindowHasPainted();
     void emptyReportGivesEmptyPreviewWithoutError();
     void unknownFieldShowsOneErrorBoxAndStaysOpen();
     void noPrinterSaysSoAndPrintsNothing();
@@ -101,6 +102,52 @@ void TestPreviewWindow::opensMaximisedAtTrueSizeAndPreparesAfterShowing()
     const double dpi = window.pageView()->viewport()->logicalDpiX();
     QCOMPARE(page.width(), qRound(210 / 25.4 * dpi));
     QCOMPARE(page.height(), qRound(297 / 25.4 * dpi));
+}
+
+namespace {
+
+// Notes the paints of a widget into a shared list of events.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QStringList *events) : m_events(events) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_events->append(QStringLiteral("paint"));
+        return false;
+    }
+
+private:
+    QStringList *m_events;
+};
+
+} // namespace
+
+// The window appears before any preparation: the page view has painted (empty) first, and the
+// pages prepared afterwards are painted too. Preparing once, not again on later paints.
+void TestPreviewWindow::preparesOnceTheWindowHasPainted()
+{
+    PreviewWindow window(report::defaultReceiptTemplate(), &m_dataset);
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(800, 600);
+    QStringList events;
+    PaintRecorder recorder(&events);
+    window.pageView()->viewport()->installEventFilter(&recorder);
+    connect(&window, &PreviewWindow::preparing, &window,
+            [&events] { events.append(QStringLiteral("preparing")); });
+    window.show();
+    QTRY_COMPARE(window.preparedCount(), 1);
+    const QString paint = QStringLiteral("paint"), preparing = QStringLiteral("preparing");
+    QTRY_VERIFY(events.lastIndexOf(paint) > events.indexOf(preparing));
+    QVERIFY(events.indexOf(paint) >= 0);
+    QVERIFY(events.indexOf(paint) < events.indexOf(preparing));
+
+    window.pageView()->viewport()->repaint();
+    window.resize(700, 500);
+    QTest::qWait(2 * PreviewWindow::PrepareDelayMs); // the fallback timer has run out by now
+    QCOMPARE(window.preparedCount(), 1);
+    QCOMPARE(events.count(preparing), 1);
 }
 
 void TestPreviewWindow::emptyReportGivesEmptyPreviewWithoutError()
