@@ -77,24 +77,26 @@ int runRenderCommand(const QStringList &arguments)
         if (i + 1 >= arguments.size())
             return renderUsage();
         const QString value = arguments[++i];
-        if (option == u"--template")
+        if (option == u"--template") {
             templatePath = value;
-        else if (option == u"--db")
+        } else if (option == u"--db") {
             databasePath = value;
-        else if (option == u"--out")
+        } else if (option == u"--out") {
             outPath = value;
-        else if (option == u"--json")
+        } else if (option == u"--json") {
             jsonPath = value;
-        else if (option == u"--dpi") {
+        } else if (option == u"--dpi") {
             bool ok = false;
             dpi = value.toInt(&ok);
             if (!ok || dpi < MinDpi || dpi > MaxDpi) {
-                QTextStream(stderr) << "error: --dpi " << value << QStringLiteral(" 无效：分辨率应在 %1 到 %2 之间。")
-                                                                       .arg(MinDpi).arg(MaxDpi) << '\n';
+                QTextStream(stderr) << "error: --dpi " << value
+                                    << QStringLiteral(" 无效：分辨率应在 %1 到 %2 之间。").arg(MinDpi).arg(MaxDpi)
+                                    << '\n';
                 return renderUsage();
             }
-        } else
+        } else {
             return renderUsage();
+        }
     }
     if (databasePath.isEmpty() || outPath.isEmpty())
         return renderUsage();

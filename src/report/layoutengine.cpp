@@ -3,6 +3,7 @@
 #include "report/dataset.h"
 #include "report/datasetrun.h"
 #include "report/expressionfunction.h"
+#include "report/picturedata.h"
 #include "report/report.h"
 #include "report/textexpression.h"
 
@@ -317,8 +318,8 @@ CompiledObject compile(const ReportObject &object, DatasetRun &run, QStringList 
     compiled.object = &object;
     if (object.type == ObjectType::Picture && !object.imageData.isEmpty()) {
         if (!compiled.image.loadFromData(object.imageData))
-            errors.append(QStringLiteral("图片 %1：图片数据无法识别，请在设计器中重新载入图片。")
-                              .arg(objectLabel(object)));
+            errors.append(QStringLiteral("图片 %1：%2")
+                              .arg(objectLabel(object), unreadablePictureReason(object.imageData)));
     }
     if (object.type != ObjectType::Text)
         return compiled;

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void readOnly();
     void deletedWhileRunning();
     void replacedWhileRunning();
+    void replacedDuringPrint();
     void damaged_data();
     void damaged();
     void diskFull_data();
@@ -280,6 +281,39 @@ void TestStoreFaults::replacedWhileRunning()
     QCOMPARE(m_boxes->texts, QStringList());
     QCOMPARE(rows(databasePath(), Fp), QStringList{u"乙|"_s});
     QCOMPARE(rows(databasePath(), Xm), QStringList{u"墨"_s});
+}
+
+// Another database takes the file's place between two statements of the print's replace: the
+// print stops with a message that says so, and neither file gains a receipt.
+void TestStoreFaults::replacedDuringPrint()
+{
+    storeFirstReceipt();
+    const QString other = appDir() + u"other.mdb"_s;
+    const QString moved = appDir() + u"moved.mdb"_s;
+    QVERIFY(QFile::copy(databasePath(), other));
+    const QByteArray otherBytes = fileBytes(other);
+    bool replaced = false;
+    m_form->store().setStatementHook([&](const QString &statement) {
+        if (replaced || !statement.startsWith(u"insert into xm"))
+            return;
+        replaced = true;
+        QVERIFY(QFile::rename(databasePath(), moved));
+        QVERIFY(QFile::rename(other, databasePath()));
+    });
+
+    typeReceipt(*m_form, u"乙"_s, {u"墨"_s});
+    QVERIFY(!print());
+    QVERIFY(replaced);
+    QCOMPARE(m_boxes->texts.size(), 1);
+    QVERIFY2(m_boxes->texts.constFirst().contains(u"本次保存已全部撤销"_s), qPrintable(m_boxes->texts.join(u'\n')));
+    QCOMPARE(rows(moved, Fp), QStringList{u"甲|"_s});
+    QCOMPARE(rows(moved, Xm), (QStringList{u"纸"_s, u"笔"_s}));
+    QCOMPARE(fileBytes(databasePath()), otherBytes);
+
+    // Printing again stores into the database now at the path.
+    m_form->store().setStatementHook({});
+    QVERIFY2(print(), qPrintable(m_boxes->texts.join(u'\n')));
+    QCOMPARE(rows(databasePath(), Fp), QStringList{u"乙|"_s});
 }
 
 void TestStoreFaults::damaged_data()

@@ -1,3 +1,4 @@
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void dpiIsBounded_data();
     void dpiIsBounded();
     void receiptWithoutPagesIsAFailure();
+    void pictureBeyondImageLimitSaysSo();
 
 private:
     int run(const QStringList &arguments, QByteArray *errors = nullptr, const QByteArray &input = {});
@@ -258,6 +260,68 @@ void TestRenderCommand::receiptWithoutPagesIsAFailure()
     QCOMPARE(run({u"render"_qs, u"--db"_qs, db, u"--out"_qs, pdf}, &errors), 1);
     QVERIFY2(QString::fromUtf8(errors).contains(QDir::toNativeSeparators(pdf)), errors.constData());
     QVERIFY(!QFile::exists(pdf));
+}
+
+namespace {
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG that declares width × height pixels but holds one byte of pixel data: small on disk, and a
+// reader that respects its memory limit refuses it before decoding.
+QByteArray pngDeclaring(quint32 width, quint32 height)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QDataStream out(&png, QIODevice::Append);
+    const auto chunk = [&](const QByteArray &type, const QByteArray &data) {
+        out << quint32(data.size());
+        out.writeRawData(type.constData(), 4);
+        out.writeRawData(data.constData(), int(data.size()));
+        out << crc32(type + data);
+    };
+    QByteArray ihdr;
+    QDataStream header(&ihdr, QIODevice::WriteOnly);
+    header << width << height << quint8(8) << quint8(6) << quint8(0) << quint8(0) << quint8(0);
+    chunk("IHDR", ihdr);
+    chunk("IDAT", qCompress(QByteArray(1, '\0')).mid(4)); // a zlib stream for one byte
+    chunk("IEND", {});
+    return png;
+}
+
+} // namespace
+
+void TestRenderCommand::pictureBeyondImageLimitSaysSo()
+{
+    QFile shipped(QStringLiteral(PIAOJU_BIN_DIR "/printpf.fr3"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QByteArray text = shipped.readAll();
+    const QByteArray picture = "<picture id=\"900\" name=\"Picture1\" left=\"150\" top=\"5\" width=\"20\" "
+                               "height=\"20\" keepaspect=\"true\"><frame sides=\"\" width=\"0.2\" "
+                               "color=\"#000000\"/><data>" + pngDeclaring(8000, 8000).toBase64()
+                               + "</data></picture>\n  </band>";
+    const int bandEnd = text.indexOf("</band>");
+    QVERIFY(bandEnd > 0);
+    text.replace(bandEnd, 7, picture);
+    QTemporaryDir dir;
+    const QString templ = dir.filePath(u"picture.fr3"_qs);
+    QFile out(templ);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.close();
+
+    QByteArray errors;
+    QCOMPARE(run({u"render"_qs, u"--template"_qs, templ, u"--db"_qs, m_db, u"--out"_qs,
+                  dir.filePath(u"p.pdf"_qs)}, &errors), 1);
+    const QString message = QString::fromUtf8(errors);
+    QVERIFY2(message.contains(u"8000 × 8000 像素"_qs) && message.contains(u"MB 的上限"_qs), errors.constData());
 }
 
 QTEST_GUILESS_MAIN(TestRenderCommand)

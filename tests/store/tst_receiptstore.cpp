@@ -690,16 +690,17 @@ void TestReceiptStore::datasetReportsQueryFailure()
 void TestReceiptStore::datasetReadIsBounded_data()
 {
     QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("timeLimitMs"); // short only where nothing but the time limit can end it
     QTest::addColumn<QString>("message");
     const QString endless = u"create view xm as with recursive c(n) as (select 1 union all select n + 1 from c) "
                             "select n as 编号, '' as 项目, '' as 单位, '' as 数量, '' as 单价, '' as 金额 from c"_qs;
     QTest::newRow("too many rows")
         << QStringList{u"insert into xm (项目) with recursive c(n) as "
                        "(select 1 union all select n + 1 from c where n < 10001) select 'x' from c"_qs}
-        << u"超过 10000 行"_qs;
-    QTest::newRow("endless view") << QStringList{u"drop table xm"_qs, endless} << u"已停止"_qs;
+        << 600000 << u"超过 10000 行"_qs;
+    QTest::newRow("endless view") << QStringList{u"drop table xm"_qs, endless} << 300 << u"已停止"_qs;
     QTest::newRow("endless search")
-        << QStringList{u"drop table xm"_qs, endless + u" where n < 0"_qs} << u"已停止"_qs;
+        << QStringList{u"drop table xm"_qs, endless + u" where n < 0"_qs} << 300 << u"已停止"_qs;
 }
 
 // The tables are changed behind the store's back after it opened them: the report's read still
@@ -707,10 +708,11 @@ void TestReceiptStore::datasetReadIsBounded_data()
 void TestReceiptStore::datasetReadIsBounded()
 {
     QFETCH(QStringList, changes);
+    QFETCH(int, timeLimitMs);
     QFETCH(QString, message);
     ReceiptStore store(dbPath());
     storeReceipt(store, u"甲"_qs, {u"纸"_qs});
-    store.setReadTimeLimit(300);
+    store.setReadTimeLimit(timeLimitMs);
     query(dbPath(), changes);
     try {
         store.dataset().open();
