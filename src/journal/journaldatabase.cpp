@@ -238,65 +238,10 @@ void JournalDatabase::rollback()
 JournalDatabase::Stored JournalDatabase::store(const JournalRecord &record)
 {
     ensureOpen();
-    const QString id = record.id.toString(QUuid::WithoutBraces);
-    const QString printedAt = timeText(record.printedAt);
-    const QString fingerprint = record.fingerprint();
     QSqlQuery query(database());
     begin(query);
     try {
-        Stored result = Stored::NewReceipt;
-        exec(query,
-             u"INSERT INTO receipts (id, fingerprint, invoice_date, category, number, customer, "
-             "address, capitals, issuer, payee, remark, total, total_value, printed_at, host, "
-             "user_name, search_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-             "ON CONFLICT DO NOTHING"_qs,
-             {id, fingerprint, record.header.invoiceDate.toString(DateFormat), record.header.category,
-              record.header.number, record.header.customer, record.header.address,
-              record.header.capitals, record.header.issuer, record.header.payee,
-              record.header.remark, record.total, record.totalValue(), printedAt, record.host,
-              record.user, record.searchText()});
-        if (query.numRowsAffected() == 1) {
-            for (int i = 0; i < record.lines.size(); ++i) {
-                const JournalLine &line = record.lines[i];
-                exec(query,
-                     u"INSERT INTO receipt_lines (receipt_id, line_no, item, unit, quantity, price, "
-                     "amount) VALUES (?, ?, ?, ?, ?, ?, ?)"_qs,
-                     {id, i + 1, line.item, line.unit, line.quantity, line.price, line.amount});
-                if (line.item.trimmed().isEmpty())
-                    continue;
-                // An older print sent late (from an outbox) does not override a newer one.
-                exec(query,
-                     u"INSERT INTO items (name, unit, price, last_used) VALUES (?, ?, ?, ?) "
-                     "ON CONFLICT (name) DO UPDATE SET unit = excluded.unit, price = excluded.price, "
-                     "last_used = excluded.last_used WHERE excluded.last_used >= items.last_used"_qs,
-                     {line.item.trimmed(), line.unit, line.price, printedAt});
-            }
-            const QString customer = record.header.customer.trimmed();
-            if (!customer.isEmpty()) {
-                exec(query,
-                     u"INSERT INTO customers (name, address, last_used) VALUES (?, ?, ?) "
-                     "ON CONFLICT (name) DO UPDATE SET address = excluded.address, "
-                     "last_used = excluded.last_used WHERE excluded.last_used >= customers.last_used"_qs,
-                     {customer, record.header.address, printedAt});
-            }
-        } else {
-            // Either this very print came before (sent twice), or the receipt is held already.
-            exec(query, u"SELECT 1 FROM receipts WHERE id = ? UNION ALL SELECT 1 FROM reprints WHERE id = ?"_qs,
-                 {id, id});
-            if (query.next()) {
-                result = Stored::AlreadyThere;
-            } else {
-                exec(query, u"SELECT id FROM receipts WHERE fingerprint = ?"_qs, {fingerprint});
-                if (!query.next())
-                    throw Error(u"票据记录 %1 无法记下票据 %2。"_qs.arg(m_location.display(), id));
-                const QString original = query.value(0).toString();
-                exec(query,
-                     u"INSERT INTO reprints (id, receipt_id, printed_at, host, user_name) "
-                     "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"_qs,
-                     {id, original, printedAt, record.host, record.user});
-                result = Stored::Reprint;
-            }
-        }
+        const Stored result = storeInTransaction(query, record);
         commit(query);
         return result;
     } catch (...) {
@@ -304,6 +249,84 @@ JournalDatabase::Stored JournalDatabase::store(const JournalRecord &record)
         rollback();
         throw;
     }
+}
+
+void JournalDatabase::storeAll(const QList<JournalRecord> &records)
+{
+    ensureOpen();
+    QSqlQuery query(database());
+    begin(query);
+    try {
+        for (const JournalRecord &record : records)
+            storeInTransaction(query, record);
+        commit(query);
+    } catch (...) {
+        query.finish();
+        rollback();
+        throw;
+    }
+}
+
+JournalDatabase::Stored JournalDatabase::storeInTransaction(QSqlQuery &query, const JournalRecord &record)
+{
+    const QString id = record.id.toString(QUuid::WithoutBraces);
+    const QString printedAt = timeText(record.printedAt);
+    const QString fingerprint = record.fingerprint();
+    Stored result = Stored::NewReceipt;
+    exec(query,
+         u"INSERT INTO receipts (id, fingerprint, invoice_date, category, number, customer, "
+         "address, capitals, issuer, payee, remark, total, total_value, printed_at, host, "
+         "user_name, search_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+         "ON CONFLICT DO NOTHING"_qs,
+         {id, fingerprint, record.header.invoiceDate.toString(DateFormat), record.header.category,
+          record.header.number, record.header.customer, record.header.address,
+          record.header.capitals, record.header.issuer, record.header.payee,
+          record.header.remark, record.total, record.totalValue(), printedAt, record.host,
+          record.user, record.searchText()});
+    if (query.numRowsAffected() == 1) {
+        for (int i = 0; i < record.lines.size(); ++i) {
+            const JournalLine &line = record.lines[i];
+            exec(query,
+                 u"INSERT INTO receipt_lines (receipt_id, line_no, item, unit, quantity, price, "
+                 "amount) VALUES (?, ?, ?, ?, ?, ?, ?)"_qs,
+                 {id, i + 1, line.item, line.unit, line.quantity, line.price, line.amount});
+            if (line.item.trimmed().isEmpty())
+                continue;
+            // An older print sent late (from an outbox) does not override a newer one.
+            exec(query,
+                 u"INSERT INTO items (name, unit, price, last_used) VALUES (?, ?, ?, ?) "
+                 "ON CONFLICT (name) DO UPDATE SET unit = excluded.unit, price = excluded.price, "
+                 "last_used = excluded.last_used WHERE excluded.last_used >= items.last_used"_qs,
+                 {line.item.trimmed(), line.unit, line.price, printedAt});
+        }
+        const QString customer = record.header.customer.trimmed();
+        if (!customer.isEmpty()) {
+            exec(query,
+                 u"INSERT INTO customers (name, address, last_used) VALUES (?, ?, ?) "
+                 "ON CONFLICT (name) DO UPDATE SET address = excluded.address, "
+                 "last_used = excluded.last_used WHERE excluded.last_used >= customers.last_used"_qs,
+                 {customer, record.header.address, printedAt});
+        }
+    } else {
+        // Either this very print came before (sent twice), or the receipt is held already.
+        exec(query, u"SELECT 1 FROM receipts WHERE id = ? UNION ALL SELECT 1 FROM reprints WHERE id = ?"_qs,
+             {id, id});
+        if (query.next()) {
+            result = Stored::AlreadyThere;
+        } else {
+            exec(query, u"SELECT id FROM receipts WHERE fingerprint = ?"_qs, {fingerprint});
+            if (!query.next())
+                throw Error(u"票据记录 %1 无法记下票据 %2。"_qs.arg(m_location.display(), id));
+            const QString original = query.value(0).toString();
+            exec(query,
+                 u"INSERT INTO reprints (id, receipt_id, printed_at, host, user_name) "
+                 "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"_qs,
+                 {id, original, printedAt, record.host, record.user});
+            result = Stored::Reprint;
+        }
+    }
+    query.finish();
+    return result;
 }
 
 QString JournalDatabase::whereClause(const JournalFilter &filter, QVariantList *values) const

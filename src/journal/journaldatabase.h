@@ -43,6 +43,8 @@ public:
     // Stores one print, exactly once by its id: a print of a receipt the journal already holds
     // (same fingerprint) becomes a reprint of that receipt. Opens when closed.
     Stored store(const JournalRecord &record);
+    // Many at once in one transaction (importing, filling a journal for a test or a benchmark).
+    void storeAll(const QList<JournalRecord> &records);
 
     // The newest first (by print time); `after` continues a list after the last record of the
     // page before. Only what a page shows is read.
@@ -71,6 +73,7 @@ private:
     QSqlDatabase database() const;
     void ensureOpen();
     void createSchema();
+    Stored storeInTransaction(QSqlQuery &query, const JournalRecord &record);
     [[noreturn]] void fail(const QString &what, const QSqlQuery &query) const;
     void exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {});
     void begin(QSqlQuery &query);

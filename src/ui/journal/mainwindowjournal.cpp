@@ -304,3 +304,8 @@ void MainWindowJournal::showWindow()
     m_window->raise();
     m_window->activateWindow();
 }
+
+JournalWindow *MainWindowJournal::window() const
+{
+    return m_window;
+}
