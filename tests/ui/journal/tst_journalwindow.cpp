@@ -335,6 +335,45 @@ private Q_SLOTS:
         QCOMPARE(m_form->grid().cell(ItemGrid::UnitColumn, 2), u"盒"_qs);
         QCOMPARE(m_form->grid().cell(ItemGrid::PriceColumn, 2), u"175"_qs);
     }
+
+    // With PIAOJU_SCREENSHOT_DIR set: the 票据记录 window and the completion in the entry form as
+    // PNG files, for the documentation.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("PIAOJU_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("set PIAOJU_SCREENSHOT_DIR to write the screenshots");
+        QList<JournalRecord> records;
+        const QStringList customers{u"张三"_qs, u"张三丰商贸有限公司"_qs, u"李四文具店"_qs, u"王五"_qs};
+        const QStringList items{u"墨盒"_qs, u"打印纸"_qs, u"订书机"_qs, u"墨水"_qs};
+        const QStringList prices{u"175"_qs, u"25"_qs, u"30"_qs, u"8.5"_qs};
+        const QDate today = QDate::currentDate();
+        for (int i = 1; i <= 40; ++i) {
+            const QDate date = today.addDays(-(40 - i) / 3);
+            records << receipt(i, customers[i % 4], items[i % 4], prices[i % 4], date);
+            records.last().printedAt = QDateTime(date, QTime(9, 0)).addSecs(i * 1111).toUTC();
+        }
+        hook().journal().database().storeAll(records);
+
+        JournalWindow &w = window();
+        w.textEdit->setText(u"墨"_qs);
+        w.refresh();
+        w.view()->selectRow(1);
+        QVERIFY(w.grab().save(dir + u"/journal-window.png"_qs));
+
+        w.hide();
+        m_form->Edit2->setFocus();
+        typeText(m_form->Edit2, u"张"_qs);
+        QCompleter *customersCompleter = m_form->Edit2->findChild<QCompleter *>();
+        QTRY_VERIFY(customersCompleter->popup()->isVisible());
+        // The pop-up is a window of its own; paint it where it shows over the form.
+        QImage image = m_form->grab().toImage();
+        QPainter painter(&image);
+        QWidget *popup = customersCompleter->popup();
+        painter.drawPixmap(m_form->Edit2->mapTo(m_form.get(), m_form->Edit2->rect().bottomLeft()), popup->grab());
+        painter.end();
+        QVERIFY(image.save(dir + u"/completion.png"_qs));
+    }
 };
 
 QTEST_MAIN(TestJournalWindow)
