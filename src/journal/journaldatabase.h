@@ -4,14 +4,15 @@
 #include "journallocation.h"
 #include "journalrecord.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <utility>
 
-class QSqlQuery;
 
 // One connection to a journal (SQLite file or PostgreSQL database) and everything asked of it:
 // storing a print once, the list with its filters and pages, count and sum, completion and receipt
@@ -76,6 +77,8 @@ private:
     Stored storeInTransaction(QSqlQuery &query, const JournalRecord &record);
     [[noreturn]] void fail(const QString &what, const QSqlQuery &query) const;
     void exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {});
+    // The statement prepared once per connection, run with `values`.
+    QSqlQuery &run(const QString &statement, const QVariantList &values);
     void begin(QSqlQuery &query);
     void commit(QSqlQuery &query);
     void rollback();
@@ -87,4 +90,6 @@ private:
     QString m_seat;
     QString m_name;
     int m_connectTimeout = 3;
+    QHash<QString, QSqlQuery> m_prepared;
+    bool m_textIndex = false;
 };
