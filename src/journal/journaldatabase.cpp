@@ -260,11 +260,23 @@ JournalDatabase::Stored JournalDatabase::store(const JournalRecord &record)
 
 void JournalDatabase::storeAll(const QList<JournalRecord> &records)
 {
+    qsizetype i = 0;
+    storeEach([&](JournalRecord *record) {
+        if (i >= records.size())
+            return false;
+        *record = records[i++];
+        return true;
+    });
+}
+
+void JournalDatabase::storeEach(const std::function<bool(JournalRecord *)> &next)
+{
     ensureOpen();
     QSqlQuery query(database());
     begin(query);
     try {
-        for (const JournalRecord &record : records)
+        JournalRecord record;
+        while (next(&record))
             storeInTransaction(query, record);
         commit(query);
     } catch (...) {

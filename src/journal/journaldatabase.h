@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -46,6 +47,8 @@ public:
     Stored store(const JournalRecord &record);
     // Many at once in one transaction (importing, filling a journal for a test or a benchmark).
     void storeAll(const QList<JournalRecord> &records);
+    // As storeAll, taking records from `next` until it returns false (large imports).
+    void storeEach(const std::function<bool(JournalRecord *)> &next);
 
     // The newest first (by print time); `after` continues a list after the last record of the
     // page before. Only what a page shows is read.
