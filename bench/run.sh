@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PIAOJU_BENCH_BUILD:-$root/build-bench}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j2 --target piaoju bench_capitals bench_store bench_report \
-    bench_bare_window bench_ui bench_startup bench_template bench_prepare
+    bench_bare_window bench_ui bench_startup bench_template bench_prepare bench_journal
 bin=$build/bin
 export QT_QPA_PLATFORM=offscreen
 
@@ -21,6 +21,7 @@ echo "== template load and save (bench_template) =="; "$bin/bench_template" 40
 echo "== report engine (bench_report) =="; "$bin/bench_report"
 echo "== receipt store (bench_store) =="; "$bin/bench_store"
 echo "== amount in capitals (bench_capitals) =="; "$bin/bench_capitals"
+echo "== receipt journal at a million receipts (bench_journal) =="; "$bin/bench_journal" 1000000
 
 if [ "${1:-}" = callgrind ]; then
     "$root/bench/callgrind.sh" "$bin"
