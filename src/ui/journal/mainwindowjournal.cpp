@@ -120,7 +120,11 @@ MainWindowJournal::MainWindowJournal(TForm1 *form)
     showStatus();
 }
 
-MainWindowJournal::~MainWindowJournal() = default;
+MainWindowJournal::~MainWindowJournal()
+{
+    // The window reads through this object's journal: it goes first.
+    delete m_window;
+}
 
 bool MainWindowJournal::readable() const
 {
