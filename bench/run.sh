@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PIAOJU_BENCH_BUILD:-$root/build-bench}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j2 --target piaoju piaoju-cli bench_capitals bench_store bench_report \
-    bench_bare_window bench_ui bench_startup bench_template bench_prepare
+    bench_bare_window bench_ui bench_startup bench_template bench_prepare bench_journal
 bin=$build/bin
 export QT_QPA_PLATFORM=offscreen
 
@@ -27,6 +27,7 @@ echo "== one receipt, JSON to PDF, against a spreadsheet's conversion (pdf_vs_sp
 "$root/bench/pdf_vs_spreadsheet.sh" "$bin"
 echo "== amount in capitals against the floor and nzh (bench_capitals, capitals_js.sh) =="
 "$root/bench/capitals_js.sh" "$bin"
+echo "== receipt journal at a million receipts (bench_journal) =="; "$bin/bench_journal" 1000000
 
 if [ "${1:-}" = callgrind ]; then
     "$root/bench/callgrind.sh" "$bin"

@@ -86,6 +86,7 @@ JournalDatabase::JournalDatabase(JournalLocation location, QString seat)
 
 JournalDatabase::~JournalDatabase()
 {
+    m_prepared.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
@@ -105,6 +106,7 @@ bool JournalDatabase::isOpen() const
 
 void JournalDatabase::close()
 {
+    m_prepared.clear();
     QSqlDatabase db = database();
     db.close();
 }
@@ -176,6 +178,11 @@ void JournalDatabase::createSchema()
             exec(query, u"SELECT pg_advisory_xact_lock(7146385)"_qs);
         for (const QString &statement : schemaStatements(isPostgres()))
             exec(query, statement);
+        // A trigram index answers a search for three or more characters without reading every
+        // receipt; where SQLite lacks it, searches read the receipts instead.
+        m_textIndex = !isPostgres()
+                      && query.exec(u"CREATE VIRTUAL TABLE IF NOT EXISTS receipts_text USING fts5("
+                                    "search_text, content='', tokenize='trigram')"_qs);
         exec(query, u"INSERT INTO journal_meta (key, value) VALUES ('schema_version', ?) ON CONFLICT DO NOTHING"_qs,
              {QString::number(SchemaVersion)});
         exec(query, u"SELECT value FROM journal_meta WHERE key = 'schema_version'"_qs);
@@ -238,65 +245,10 @@ void JournalDatabase::rollback()
 JournalDatabase::Stored JournalDatabase::store(const JournalRecord &record)
 {
     ensureOpen();
-    const QString id = record.id.toString(QUuid::WithoutBraces);
-    const QString printedAt = timeText(record.printedAt);
-    const QString fingerprint = record.fingerprint();
     QSqlQuery query(database());
     begin(query);
     try {
-        Stored result = Stored::NewReceipt;
-        exec(query,
-             u"INSERT INTO receipts (id, fingerprint, invoice_date, category, number, customer, "
-             "address, capitals, issuer, payee, remark, total, total_value, printed_at, host, "
-             "user_name, search_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-             "ON CONFLICT DO NOTHING"_qs,
-             {id, fingerprint, record.header.invoiceDate.toString(DateFormat), record.header.category,
-              record.header.number, record.header.customer, record.header.address,
-              record.header.capitals, record.header.issuer, record.header.payee,
-              record.header.remark, record.total, record.totalValue(), printedAt, record.host,
-              record.user, record.searchText()});
-        if (query.numRowsAffected() == 1) {
-            for (int i = 0; i < record.lines.size(); ++i) {
-                const JournalLine &line = record.lines[i];
-                exec(query,
-                     u"INSERT INTO receipt_lines (receipt_id, line_no, item, unit, quantity, price, "
-                     "amount) VALUES (?, ?, ?, ?, ?, ?, ?)"_qs,
-                     {id, i + 1, line.item, line.unit, line.quantity, line.price, line.amount});
-                if (line.item.trimmed().isEmpty())
-                    continue;
-                // An older print sent late (from an outbox) does not override a newer one.
-                exec(query,
-                     u"INSERT INTO items (name, unit, price, last_used) VALUES (?, ?, ?, ?) "
-                     "ON CONFLICT (name) DO UPDATE SET unit = excluded.unit, price = excluded.price, "
-                     "last_used = excluded.last_used WHERE excluded.last_used >= items.last_used"_qs,
-                     {line.item.trimmed(), line.unit, line.price, printedAt});
-            }
-            const QString customer = record.header.customer.trimmed();
-            if (!customer.isEmpty()) {
-                exec(query,
-                     u"INSERT INTO customers (name, address, last_used) VALUES (?, ?, ?) "
-                     "ON CONFLICT (name) DO UPDATE SET address = excluded.address, "
-                     "last_used = excluded.last_used WHERE excluded.last_used >= customers.last_used"_qs,
-                     {customer, record.header.address, printedAt});
-            }
-        } else {
-            // Either this very print came before (sent twice), or the receipt is held already.
-            exec(query, u"SELECT 1 FROM receipts WHERE id = ? UNION ALL SELECT 1 FROM reprints WHERE id = ?"_qs,
-                 {id, id});
-            if (query.next()) {
-                result = Stored::AlreadyThere;
-            } else {
-                exec(query, u"SELECT id FROM receipts WHERE fingerprint = ?"_qs, {fingerprint});
-                if (!query.next())
-                    throw Error(u"票据记录 %1 无法记下票据 %2。"_qs.arg(m_location.display(), id));
-                const QString original = query.value(0).toString();
-                exec(query,
-                     u"INSERT INTO reprints (id, receipt_id, printed_at, host, user_name) "
-                     "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"_qs,
-                     {id, original, printedAt, record.host, record.user});
-                result = Stored::Reprint;
-            }
-        }
+        const Stored result = storeInTransaction(query, record);
         commit(query);
         return result;
     } catch (...) {
@@ -304,6 +256,119 @@ JournalDatabase::Stored JournalDatabase::store(const JournalRecord &record)
         rollback();
         throw;
     }
+}
+
+void JournalDatabase::storeAll(const QList<JournalRecord> &records)
+{
+    qsizetype i = 0;
+    storeEach([&](JournalRecord *record) {
+        if (i >= records.size())
+            return false;
+        *record = records[i++];
+        return true;
+    });
+}
+
+void JournalDatabase::storeEach(const std::function<bool(JournalRecord *)> &next)
+{
+    ensureOpen();
+    QSqlQuery query(database());
+    begin(query);
+    try {
+        JournalRecord record;
+        while (next(&record))
+            storeInTransaction(query, record);
+        commit(query);
+    } catch (...) {
+        query.finish();
+        rollback();
+        throw;
+    }
+}
+
+QSqlQuery &JournalDatabase::run(const QString &statement, const QVariantList &values)
+{
+    auto it = m_prepared.find(statement);
+    if (it == m_prepared.end()) {
+        QSqlQuery query(database());
+        if (!query.prepare(statement))
+            fail(statement.section(u' ', 0, 2), query);
+        it = m_prepared.insert(statement, query);
+    }
+    QSqlQuery &query = *it;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant &value = values[i];
+        // A null text would be bound as NULL; the journal keeps an empty field as ''.
+        if (value.typeId() == QMetaType::QString && value.toString().isNull())
+            query.bindValue(int(i), QStringLiteral(""));
+        else
+            query.bindValue(int(i), value);
+    }
+    if (!query.exec())
+        fail(statement.section(u' ', 0, 2), query);
+    return query;
+}
+
+JournalDatabase::Stored JournalDatabase::storeInTransaction(QSqlQuery &, const JournalRecord &record)
+{
+    const QString id = record.id.toString(QUuid::WithoutBraces);
+    const QString printedAt = timeText(record.printedAt);
+    const QString fingerprint = record.fingerprint();
+    QSqlQuery &insert = run(
+        u"INSERT INTO receipts (id, fingerprint, invoice_date, category, number, customer, "
+        "address, capitals, issuer, payee, remark, total, total_value, printed_at, host, "
+        "user_name, search_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT DO NOTHING"_qs,
+        {id, fingerprint, record.header.invoiceDate.toString(DateFormat), record.header.category,
+         record.header.number, record.header.customer, record.header.address,
+         record.header.capitals, record.header.issuer, record.header.payee,
+         record.header.remark, record.total, record.totalValue(), printedAt, record.host,
+         record.user, record.searchText()});
+    const bool inserted = insert.numRowsAffected() == 1;
+    insert.finish();
+    if (inserted) {
+        if (m_textIndex) {
+            run(u"INSERT INTO receipts_text (rowid, search_text) VALUES (last_insert_rowid(), ?)"_qs,
+                {record.searchText()}).finish();
+        }
+        for (int i = 0; i < record.lines.size(); ++i) {
+            const JournalLine &line = record.lines[i];
+            run(u"INSERT INTO receipt_lines (receipt_id, line_no, item, unit, quantity, price, "
+                "amount) VALUES (?, ?, ?, ?, ?, ?, ?)"_qs,
+                {id, i + 1, line.item, line.unit, line.quantity, line.price, line.amount}).finish();
+            if (line.item.trimmed().isEmpty())
+                continue;
+            // An older print sent late (from an outbox) does not override a newer one.
+            run(u"INSERT INTO items (name, unit, price, last_used) VALUES (?, ?, ?, ?) "
+                "ON CONFLICT (name) DO UPDATE SET unit = excluded.unit, price = excluded.price, "
+                "last_used = excluded.last_used WHERE excluded.last_used >= items.last_used"_qs,
+                {line.item.trimmed(), line.unit, line.price, printedAt}).finish();
+        }
+        const QString customer = record.header.customer.trimmed();
+        if (!customer.isEmpty()) {
+            run(u"INSERT INTO customers (name, address, last_used) VALUES (?, ?, ?) "
+                "ON CONFLICT (name) DO UPDATE SET address = excluded.address, "
+                "last_used = excluded.last_used WHERE excluded.last_used >= customers.last_used"_qs,
+                {customer, record.header.address, printedAt}).finish();
+        }
+        return Stored::NewReceipt;
+    }
+    // Either this very print came before (sent twice), or the receipt is held already.
+    QSqlQuery &seen = run(u"SELECT 1 FROM receipts WHERE id = ? UNION ALL SELECT 1 FROM reprints WHERE id = ?"_qs,
+                          {id, id});
+    const bool already = seen.next();
+    seen.finish();
+    if (already)
+        return Stored::AlreadyThere;
+    QSqlQuery &holder = run(u"SELECT id FROM receipts WHERE fingerprint = ?"_qs, {fingerprint});
+    const QString original = holder.next() ? holder.value(0).toString() : QString();
+    holder.finish();
+    if (original.isEmpty())
+        throw Error(u"票据记录 %1 无法记下票据 %2。"_qs.arg(m_location.display(), id));
+    run(u"INSERT INTO reprints (id, receipt_id, printed_at, host, user_name) "
+        "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"_qs,
+        {id, original, printedAt, record.host, record.user}).finish();
+    return Stored::Reprint;
 }
 
 QString JournalDatabase::whereClause(const JournalFilter &filter, QVariantList *values) const
@@ -318,6 +383,13 @@ QString JournalDatabase::whereClause(const JournalFilter &filter, QVariantList *
         *values << filter.to.toString(DateFormat);
     }
     const QString text = filter.text.trimmed().toLower();
+    if (m_textIndex && text.size() >= 3) {
+        // The index finds the candidates; instr() keeps the match exact.
+        conditions << u"rowid IN (SELECT rowid FROM receipts_text WHERE receipts_text MATCH ?)"_qs;
+        QString phrase = text;
+        phrase.replace(u"\""_qs, u"\"\""_qs);
+        *values << u'"' + phrase + u'"';
+    }
     if (!text.isEmpty()) {
         conditions << (isPostgres() ? u"strpos(search_text, ?) > 0"_qs : u"instr(search_text, ?) > 0"_qs);
         *values << text;

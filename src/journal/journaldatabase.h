@@ -4,14 +4,16 @@
 #include "journallocation.h"
 #include "journalrecord.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
-class QSqlQuery;
 
 // One connection to a journal (SQLite file or PostgreSQL database) and everything asked of it:
 // storing a print once, the list with its filters and pages, count and sum, completion and receipt
@@ -43,6 +45,10 @@ public:
     // Stores one print, exactly once by its id: a print of a receipt the journal already holds
     // (same fingerprint) becomes a reprint of that receipt. Opens when closed.
     Stored store(const JournalRecord &record);
+    // Many at once in one transaction (importing, filling a journal for a test or a benchmark).
+    void storeAll(const QList<JournalRecord> &records);
+    // As storeAll, taking records from `next` until it returns false (large imports).
+    void storeEach(const std::function<bool(JournalRecord *)> &next);
 
     // The newest first (by print time); `after` continues a list after the last record of the
     // page before. Only what a page shows is read.
@@ -71,8 +77,11 @@ private:
     QSqlDatabase database() const;
     void ensureOpen();
     void createSchema();
+    Stored storeInTransaction(QSqlQuery &query, const JournalRecord &record);
     [[noreturn]] void fail(const QString &what, const QSqlQuery &query) const;
     void exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {});
+    // The statement prepared once per connection, run with `values`.
+    QSqlQuery &run(const QString &statement, const QVariantList &values);
     void begin(QSqlQuery &query);
     void commit(QSqlQuery &query);
     void rollback();
@@ -84,4 +93,6 @@ private:
     QString m_seat;
     QString m_name;
     int m_connectTimeout = 3;
+    QHash<QString, QSqlQuery> m_prepared;
+    bool m_textIndex = false;
 };

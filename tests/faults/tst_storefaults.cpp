@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSettings>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -387,6 +388,14 @@ void TestStoreFaults::diskFull()
             QSKIP("cannot mount a tmpfs here; the page-limit case covers a full disk");
         unmount.path = m_dir->path();
     }
+    // The receipt journal keeps its own files; here they live off the small disk, which then holds
+    // only the receipt database this case is about.
+    QTemporaryDir journalDir;
+    struct JournalSetting
+    {
+        explicit JournalSetting(const QString &url) { QSettings(u"piaoju"_s, u"piaoju"_s).setValue(u"journal/url"_s, url); }
+        ~JournalSetting() { QSettings(u"piaoju"_s, u"piaoju"_s).remove(u"journal/url"_s); }
+    } journalSetting(journalDir.filePath(u"journal.db"_s));
     storeFirstReceipt();
 
     const QString filler = appDir() + u"filler"_s;

@@ -1,3 +1,4 @@
+#include "journal/journalcsv.h"
 #include "journal/journallocation.h"
 #include "journal/journalrecord.h"
 #include "journal/receiptnumber.h"
@@ -153,6 +154,30 @@ private Q_SLOTS:
             // The message never repeats a password.
             QVERIFY(!error.message().contains(u"secret"_qs));
         }
+    }
+
+    void csvLine_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("plain") << QStringList{u"张三"_qs, u"12.5"_qs} << false << QByteArray("张三,12.5\r\n");
+        QTest::newRow("comma") << QStringList{u"a,b"_qs} << false << QByteArray("\"a,b\"\r\n");
+        QTest::newRow("quote doubled") << QStringList{u"O\"Neil"_qs} << false << QByteArray("\"O\"\"Neil\"\r\n");
+        QTest::newRow("line break kept in the cell") << QStringList{u"一\n二"_qs} << false
+                                                     << QByteArray("\"一\n二\"\r\n");
+        QTest::newRow("empty cells") << QStringList{QString(), QString()} << false << QByteArray(",\r\n");
+        // A text a spreadsheet would run as a formula stays text.
+        QTest::newRow("formula") << QStringList{u"=1+2"_qs} << false << QByteArray("'=1+2\r\n");
+        QTest::newRow("at sign") << QStringList{u"@SUM(A1)"_qs} << false << QByteArray("'@SUM(A1)\r\n");
+        // In an amount column the minus is a sign.
+        QTest::newRow("negative amount") << QStringList{u"-5"_qs} << true << QByteArray("-5\r\n");
+    }
+    void csvLine()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(bool, number);
+        QTEST(JournalCsv::line(fields, QList<bool>(fields.size(), number)), "line");
     }
 
     void besideDatabase()

@@ -37,7 +37,7 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
 {
     setObjectName(u"JournalWindow"_qs);
     setWindowTitle(u"票据记录"_qs);
-    resize(860, 560);
+    resize(920, 560);
 
     const QDate today = QDate::currentDate();
     dateCheck = new QCheckBox(u"开票日期"_qs, this);
@@ -53,12 +53,13 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     textEdit = new QLineEdit(this);
     textEdit->setPlaceholderText(u"顾客、项目、号码或备注"_qs);
     textEdit->setClearButtonEnabled(true);
+    textEdit->setMinimumWidth(140);
     minEdit = new QLineEdit(this);
     maxEdit = new QLineEdit(this);
     minEdit->setPlaceholderText(u"最小"_qs);
     maxEdit->setPlaceholderText(u"最大"_qs);
-    minEdit->setMaximumWidth(90);
-    maxEdit->setMaximumWidth(90);
+    minEdit->setFixedWidth(70);
+    maxEdit->setFixedWidth(70);
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(dateCheck);

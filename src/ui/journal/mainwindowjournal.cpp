@@ -120,7 +120,11 @@ MainWindowJournal::MainWindowJournal(TForm1 *form)
     showStatus();
 }
 
-MainWindowJournal::~MainWindowJournal() = default;
+MainWindowJournal::~MainWindowJournal()
+{
+    // The window reads through this object's journal: it goes first.
+    delete m_window;
+}
 
 bool MainWindowJournal::readable() const
 {
@@ -303,4 +307,9 @@ void MainWindowJournal::showWindow()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+}
+
+JournalWindow *MainWindowJournal::window() const
+{
+    return m_window;
 }

@@ -47,6 +47,7 @@ public:
     void openReceipt(const JournalRecord &record, bool asNew);
 
     void showWindow();
+    JournalWindow *window() const;
 
 private:
     // Reads from a shared journal are skipped for a while after the server was away, so that

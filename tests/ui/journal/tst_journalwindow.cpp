@@ -1,0 +1,380 @@
+#include "ui/journal/journallistmodel.h"
+#include "ui/journal/journalwindow.h"
+#include "ui/journal/mainwindowjournal.h"
+#include "ui/mainwindow/tform1.h"
+#include "ui/itemgrid/itemgridview.h"
+
+#include "core/capitals.h"
+#include "core/itemgrid.h"
+#include "journal/journal.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QGroupBox>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+JournalRecord receipt(int i, const QString &customer, const QString &item, const QString &price, const QDate &date)
+{
+    JournalRecord record;
+    record.id = QUuid::createUuid();
+    record.header.invoiceDate = date;
+    record.header.number = u"%1"_qs.arg(i, 6, 10, QChar(u'0'));
+    record.header.customer = customer;
+    record.header.address = customer + u"的地址"_qs;
+    record.header.issuer = u"王五"_qs;
+    record.lines.append({item, u"个"_qs, u"1"_qs, price, price});
+    record.total = price;
+    record.header.capitals = AmountToCapitals(price); // as the line rule wrote it when printed
+    record.printedAt = QDateTime(QDate(2026, 12, 2), QTime(8, 0), Qt::UTC).addSecs(i);
+    record.host = u"seat"_qs;
+    record.user = u"clerk"_qs;
+    return record;
+}
+
+QString stored(const QString &db, const QString &statement)
+{
+    QString value;
+    {
+        QSqlDatabase connection = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"check"_qs);
+        connection.setDatabaseName(db);
+        connection.open();
+        QSqlQuery query(connection);
+        if (query.exec(statement) && query.next())
+            value = query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(u"check"_qs);
+    return value;
+}
+
+// Types text as the keyboard (or an input method) would, Chinese characters included.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// Answers the next message box with `button` once it shows; remembers its text.
+void answerNextBox(QMessageBox::StandardButton button, QString *text)
+{
+    QTimer::singleShot(0, [button, text] {
+        QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        *text = box->text();
+        box->button(button)->click();
+    });
+}
+
+} // namespace
+
+class TestJournalWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TForm1> m_form;
+
+    MainWindowJournal &hook() { return m_form->journal(); }
+
+    // 250 receipts: 200 in November for 张三 (墨盒, 10 each), 50 on 1 December for 李四 (纸, 99.5).
+    void fill()
+    {
+        QList<JournalRecord> records;
+        for (int i = 1; i <= 200; ++i)
+            records << receipt(i, u"张三"_qs, u"墨盒"_qs, u"10"_qs, QDate(2026, 11, 1 + i % 30));
+        for (int i = 201; i <= 250; ++i)
+            records << receipt(i, u"李四"_qs, u"纸"_qs, u"99.5"_qs, QDate(2026, 12, 1));
+        hook().journal().database().storeAll(records);
+    }
+
+    JournalWindow &window()
+    {
+        hook().showWindow();
+        return *hook().window();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QFile::copy(QStringLiteral(PIAOJU_TEMPLATE), m_dir->filePath(u"printpf.fr3"_qs));
+        m_form = std::make_unique<TForm1>(m_dir->path() + u'/');
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_dir.reset();
+    }
+
+    void buttonComesAfterTheFourButtons()
+    {
+        QToolButton *button = hook().button();
+        QCOMPARE(button->text(), u"票据记录"_qs);
+        QVERIFY(button->geometry().left() >= m_form->ToolButton12->geometry().right());
+        // The four keep their places.
+        QVERIFY(m_form->ToolButton7->geometry().left() < m_form->ToolButton8->geometry().left());
+        QVERIFY(m_form->ToolButton10->geometry().right() < m_form->ToolButton12->geometry().left());
+        QCOMPARE(m_form->GroupBox1->geometry().top(), m_form->sToolBar1->height());
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<bool>("byDate");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("min");
+        QTest::addColumn<QString>("max");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("all") << false << QDate() << QDate() << QString() << QString() << QString()
+                             << u"共 250 张，合计 6975.00 元"_qs;
+        QTest::newRow("one day") << true << QDate(2026, 12, 1) << QDate(2026, 12, 1) << QString() << QString()
+                                 << QString() << u"共 50 张，合计 4975.00 元"_qs;
+        QTest::newRow("text") << false << QDate() << QDate() << u"墨盒"_qs << QString() << QString()
+                              << u"共 200 张，合计 2000.00 元"_qs;
+        QTest::newRow("amount") << false << QDate() << QDate() << QString() << u"50"_qs << QString()
+                                << u"共 50 张，合计 4975.00 元"_qs;
+        QTest::newRow("nothing") << true << QDate(2026, 12, 1) << QDate(2026, 12, 31) << u"墨盒"_qs << QString()
+                                 << QString() << u"共 0 张，合计 0.00 元"_qs;
+    }
+    void filters()
+    {
+        QFETCH(bool, byDate);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        fill();
+        JournalWindow &w = window();
+        w.dateCheck->setChecked(byDate);
+        if (byDate) {
+            w.fromEdit->setDate(from);
+            w.toEdit->setDate(to);
+        }
+        QFETCH(QString, text);
+        w.textEdit->setText(text);
+        QFETCH(QString, min);
+        QFETCH(QString, max);
+        w.minEdit->setText(min);
+        w.maxEdit->setText(max);
+        // The list follows the controls once typing has settled.
+        QFETCH(QString, summary);
+        QTRY_COMPARE(w.summaryText(), summary);
+        const int count = summary.section(u' ', 1, 1).toInt();
+        QCOMPARE(w.model().rowCount(), std::min(count, int(JournalListModel::PageSize)));
+    }
+
+    void scrollingFetchesPages()
+    {
+        fill();
+        JournalWindow &w = window();
+        JournalListModel &model = w.model();
+        QCOMPARE(model.rowCount(), 100);
+        QVERIFY(model.canFetchMore({}));
+        // Newest print first.
+        QCOMPARE(model.record(0).header.number, u"000250"_qs);
+        w.view()->scrollToBottom();
+        QTRY_VERIFY(model.rowCount() > 100);
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        QCOMPARE(model.rowCount(), 250);
+        QCOMPARE(model.record(249).header.number, u"000001"_qs);
+    }
+
+    void exports()
+    {
+        fill();
+        JournalWindow &w = window();
+        w.textEdit->setText(u"李四"_qs);
+        w.refresh();
+        const QString csv = m_dir->filePath(u"listed.csv"_qs);
+        QCOMPARE(w.exportCsv(csv), 50);
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF开票时间,"));
+        QCOMPARE(bytes.count("\r\n"), 51);
+
+        w.textEdit->setText(u"张三"_qs);
+        w.maxEdit->setText(u"1000"_qs);
+        w.dateCheck->setChecked(true);
+        w.fromEdit->setDate(QDate(2026, 11, 2));
+        w.toEdit->setDate(QDate(2026, 11, 2));
+        w.refresh();
+        // 张三's receipts of 2 November: numbers 1, 31, 61, ... 181: seven receipts, a page each.
+        const QString pdf = m_dir->filePath(u"listed.pdf"_qs);
+        QCOMPARE(w.exportPdf(pdf), 7);
+        QFile pdfFile(pdf);
+        QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+        QVERIFY(pdfFile.read(5) == "%PDF-");
+        // The receipt database still holds what the print command put there (nothing).
+        QCOMPARE(stored(m_form->databasePath(), u"select count(*) from fp"_qs), u"0"_qs);
+    }
+
+    void printProposesTheNextNumberAndAsksBeforeADuplicate()
+    {
+        m_form->Edit1->setText(u"000041"_qs);
+        m_form->Edit2->setText(u"张三"_qs);
+        m_form->ToolButton8Click();
+        QCOMPARE(m_form->Edit1->text(), u"000042"_qs);
+
+        // Another receipt with the number already printed: the operator is asked; "no" prints
+        // nothing, "yes" prints it.
+        m_form->Edit1->setText(u"000041"_qs);
+        m_form->Edit2->setText(u"李四"_qs);
+        QString question;
+        answerNextBox(QMessageBox::No, &question);
+        m_form->ToolButton8Click();
+        QVERIFY2(question.contains(u"000041"_qs), qPrintable(question));
+        QCOMPARE(stored(m_form->databasePath(), u"select 顾客名称 from fp"_qs), u"张三"_qs);
+        QCOMPARE(hook().journal().database().summary({}).count, 1);
+        answerNextBox(QMessageBox::Yes, &question);
+        m_form->ToolButton8Click();
+        QCOMPARE(stored(m_form->databasePath(), u"select 顾客名称 from fp"_qs), u"李四"_qs);
+        QCOMPARE(hook().journal().database().summary({}).count, 2);
+    }
+
+    void reprintIsKeptAsAReprint()
+    {
+        fill();
+        JournalWindow &w = window();
+        w.textEdit->setText(u"000250"_qs);
+        w.refresh();
+        QCOMPARE(w.model().rowCount(), 1);
+        w.view()->setCurrentIndex(w.model().index(0, 0));
+        const JournalRecord original = w.model().record(0);
+        hook().openReceipt(original, false);
+        QCOMPARE(m_form->Edit1->text(), u"000250"_qs);
+        QCOMPARE(m_form->grid().cell(ItemGrid::PriceColumn, 1), u"99.5"_qs);
+        m_form->ToolButton8Click();
+        // Printed again: no new receipt, no new number proposed.
+        QCOMPARE(m_form->Edit1->text(), u"000250"_qs);
+        JournalDatabase &journal = hook().journal().database();
+        QCOMPARE(journal.summary({}).count, 250);
+        QCOMPARE(journal.receipt(original.id.toString(QUuid::WithoutBraces))->reprintCount, 1);
+
+        // Copied as new: today's date, no number; printing it makes a new receipt.
+        hook().openReceipt(original, true);
+        QCOMPARE(m_form->Edit1->text(), QString());
+        QCOMPARE(m_form->DateTimePicker1->date(), QDate::currentDate());
+        m_form->ToolButton8Click();
+        QCOMPARE(journal.summary({}).count, 251);
+    }
+
+    void completion()
+    {
+        Journal &journal = hook().journal();
+        JournalRecord older = receipt(1, u"张三"_qs, u"墨盒"_qs, u"180"_qs, QDate(2026, 11, 1));
+        JournalRecord newer = receipt(2, u"张三"_qs, u"墨盒"_qs, u"175"_qs, QDate(2026, 11, 2));
+        newer.header.address = u"新街口 8 号"_qs;
+        newer.lines[0].unit = u"盒"_qs;
+        journal.record(older);
+        journal.record(newer);
+        journal.record(receipt(3, u"张三丰"_qs, u"墨水"_qs, u"8"_qs, QDate(2026, 11, 3)));
+
+        // Typing offers the customers; the text stays what was typed until one is picked.
+        m_form->Edit2->setFocus();
+        typeText(m_form->Edit2, u"张"_qs);
+        QCompleter *customers = nullptr;
+        for (QCompleter *completer : m_form->Edit2->findChildren<QCompleter *>())
+            customers = completer;
+        QVERIFY(customers);
+        QTRY_VERIFY(customers->popup()->isVisible());
+        QCOMPARE(customers->popup()->model()->rowCount(), 2);
+        QCOMPARE(m_form->Edit2->text(), u"张"_qs);
+        QCOMPARE(m_form->Edit3->text(), QString());
+        // The operator's own address is never replaced.
+        m_form->Edit3->setText(u"自己写的地址"_qs);
+        Q_EMIT customers->activated(u"张三"_qs);
+        QCOMPARE(m_form->Edit2->text(), u"张三"_qs);
+        QCOMPARE(m_form->Edit3->text(), u"自己写的地址"_qs);
+        m_form->Edit3->clear();
+        Q_EMIT customers->activated(u"张三"_qs);
+        QCOMPARE(m_form->Edit3->text(), u"新街口 8 号"_qs);
+
+        // 项目 in the grid: a pick fills 单位 and 单价 of that line.
+        ItemGridView &view = m_form->gridView();
+        view.setCurrentCell(ItemGrid::ItemColumn, 2);
+        view.setFocus();
+        typeText(QApplication::focusWidget(), u"墨"_qs);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QCompleter *items = editor->findChild<QCompleter *>();
+        QVERIFY(items);
+        QTRY_VERIFY(items->popup()->isVisible());
+        QCOMPARE(items->popup()->model()->rowCount(), 2);
+        QCOMPARE(m_form->grid().cell(ItemGrid::ItemColumn, 2), u"墨"_qs);
+        QCOMPARE(m_form->grid().cell(ItemGrid::PriceColumn, 2), QString());
+        Q_EMIT items->activated(u"墨盒"_qs);
+        QCOMPARE(m_form->grid().cell(ItemGrid::ItemColumn, 2), u"墨盒"_qs);
+        QCOMPARE(m_form->grid().cell(ItemGrid::UnitColumn, 2), u"盒"_qs);
+        QCOMPARE(m_form->grid().cell(ItemGrid::PriceColumn, 2), u"175"_qs);
+    }
+
+    // With PIAOJU_SCREENSHOT_DIR set: the 票据记录 window and the completion in the entry form as
+    // PNG files, for the documentation.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("PIAOJU_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("set PIAOJU_SCREENSHOT_DIR to write the screenshots");
+        QList<JournalRecord> records;
+        const QStringList customers{u"张三"_qs, u"张三丰商贸有限公司"_qs, u"李四文具店"_qs, u"王五"_qs};
+        const QStringList items{u"墨盒"_qs, u"打印纸"_qs, u"订书机"_qs, u"墨水"_qs};
+        const QStringList prices{u"175"_qs, u"25"_qs, u"30"_qs, u"8.5"_qs};
+        const QDate today = QDate::currentDate();
+        for (int i = 1; i <= 40; ++i) {
+            const QDate date = today.addDays(-(40 - i) / 3);
+            records << receipt(i, customers[i % 4], items[i % 4], prices[i % 4], date);
+            records.last().printedAt = QDateTime(date, QTime(9, 0)).addSecs(i * 1111).toUTC();
+        }
+        hook().journal().database().storeAll(records);
+
+        JournalWindow &w = window();
+        w.textEdit->setText(u"墨"_qs);
+        w.refresh();
+        w.view()->selectRow(1);
+        QVERIFY(w.grab().save(dir + u"/journal-window.png"_qs));
+
+        w.hide();
+        m_form->Edit2->setFocus();
+        typeText(m_form->Edit2, u"张"_qs);
+        QCompleter *customersCompleter = m_form->Edit2->findChild<QCompleter *>();
+        QTRY_VERIFY(customersCompleter->popup()->isVisible());
+        // The pop-up is a window of its own; paint it where it shows over the form.
+        QImage image = m_form->grab().toImage();
+        QPainter painter(&image);
+        QWidget *popup = customersCompleter->popup();
+        painter.drawPixmap(m_form->Edit2->mapTo(m_form.get(), m_form->Edit2->rect().bottomLeft()), popup->grab());
+        painter.end();
+        QVERIFY(image.save(dir + u"/completion.png"_qs));
+    }
+};
+
+QTEST_MAIN(TestJournalWindow)
+#include "tst_journalwindow.moc"
