@@ -69,7 +69,8 @@ bool measure(const cv::Mat &page, int paper, const cv::Rect &box, bool horizonta
         xs.push_back(a + 0.5);
         ys.push_back(moment / sum);
     }
-    if (xs.size() < 8)
+    // Along a rule most columns show its stroke alone; along a row of text few do.
+    if (xs.size() < 8 || xs.size() < size_t(alongN) / 2)
         return false;
 
     double slope = 0, intercept = 0, mid = 0;
@@ -181,7 +182,9 @@ FormRuleFinder::Result FormRuleFinder::find(const QImage &scan, const QTransform
 
     const int minLength = qCeil(MinLength * perMm);
     const int maxStroke = qCeil(MaxStroke * perMm) + 2;
-    const int gap = std::max(3, qRound(0.6 * perMm));
+    // Only dropouts of a pixel or two are bridged: wider gaps would join the strokes of a row of
+    // printed characters into a line.
+    const int gap = std::max(2, qRound(0.2 * perMm));
     double skewSum = 0, skewWeight = 0;
     for (const bool horizontal : {true, false}) {
         const cv::Size closeKernel = horizontal ? cv::Size(gap, 1) : cv::Size(1, gap);

@@ -71,6 +71,21 @@ double ruleError(const SyntheticScan::Form &form, const QList<FormRule> &rules)
         }
         worst = qMax(worst, best);
     }
+    // Nothing else is taken for a rule: not the printed captions, not the sheet's edges.
+    for (const FormRule &rule : rules) {
+        bool real = false;
+        for (const QLineF &line : SyntheticScan::allLines(form)) {
+            const bool horizontal = qFuzzyCompare(line.y1(), line.y2());
+            if (horizontal == (rule.orientation == Qt::Horizontal)
+                && qAbs((horizontal ? line.y1() : line.x1()) - rule.position) < 0.5)
+                real = true;
+        }
+        if (!real) {
+            qWarning("a rule at %.2f mm (%.1f to %.1f) is not on the form", rule.position,
+                     rule.from, rule.to);
+            return -1;
+        }
+    }
     return worst;
 }
 
@@ -144,7 +159,7 @@ void TestScanRegistration::registersScans()
     qInfo("%s: box corners within %.3f mm, rules within %.3f mm",
           QTest::currentDataTag(), corners, rules);
     QVERIFY2(corners <= tolerance, qPrintable(QString::number(corners)));
-    QVERIFY2(rules >= 0, "a rule longer than 20 mm was not found");
+    QVERIFY2(rules >= 0, "a rule longer than 20 mm was not found, or one not on the form was");
     QVERIFY2(rules <= tolerance, qPrintable(QString::number(rules)));
 }
 
