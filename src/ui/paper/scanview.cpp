@@ -125,7 +125,7 @@ void ScanView::paintEvent(QPaintEvent *)
                           m_image, source);
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 90, 255, 170), 1));
+    painter.setPen(QPen(QColor(0, 150, 255, 200), 1.5));
     for (const QLineF &line : std::as_const(m_overlay))
         painter.drawLine(QLineF(toWidget(line.p1()), toWidget(line.p2())));
     QPen pen(QColor(220, 0, 0));
@@ -140,7 +140,7 @@ void ScanView::paintEvent(QPaintEvent *)
         painter.drawText(c + QPointF(5, -5), QString::number(i + 1));
     }
     painter.setPen(palette().color(QPalette::BrightText));
-    painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignRight | Qt::AlignBottom,
+    painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignRight | Qt::AlignTop,
                      QStringLiteral("%1 %").arg(qRound(zoom() * 100)));
 }
 

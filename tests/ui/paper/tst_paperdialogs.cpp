@@ -162,14 +162,16 @@ void TestPaperDialogs::backgroundDialogRegistersByItself()
     auto *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
     QVERIFY(ok->isEnabled());
     // The view shows the rules found over the scan for the operator to check. To look at it:
-    // PIAOJU_KEEP_BACKGROUND_DIALOG=/some/file.png
+    // PIAOJU_KEEP_BACKGROUND_DIALOG=/some/file.png (and file-zoom.png: a box corner at 800 %)
     const QString keep = qEnvironmentVariable("PIAOJU_KEEP_BACKGROUND_DIALOG");
     if (!keep.isEmpty()) {
-        dialog.resize(900, 640);
+        dialog.resize(900, 560);
         dialog.show();
-        auto *view = dialog.findChild<ScanView *>();
-        view->zoomAt(view->fitZoom() * 1.2, QPointF(view->width() / 2.0, view->height() / 2.0));
         QVERIFY(dialog.grab().save(keep));
+        auto *view = dialog.findChild<ScanView *>();
+        const QPointF corner = view->toWidget(scan.pageToPixel.map(form.boxes[0].topLeft()));
+        view->zoomAt(8, corner);
+        QVERIFY(dialog.grab().save(QString(keep).replace(u".png"_qs, u"-zoom.png"_qs)));
         view->fitToView();
     }
     ok->click();
