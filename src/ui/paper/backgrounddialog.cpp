@@ -90,6 +90,7 @@ BackgroundDialog::BackgroundDialog(const report::PageBackground &current, const 
     layout->addLayout(top);
     layout->addWidget(hint);
     layout->addWidget(m_view, 1);
+    layout->addSpacing(6);
     layout->addWidget(marks);
     layout->addWidget(m_message);
     layout->addWidget(m_buttons);

@@ -139,9 +139,15 @@ void ScanView::paintEvent(QPaintEvent *)
         painter.drawLine(c - QPointF(0, 10), c + QPointF(0, 10));
         painter.drawText(c + QPointF(5, -5), QString::number(i + 1));
     }
-    painter.setPen(palette().color(QPalette::BrightText));
-    painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignRight | Qt::AlignTop,
-                     QStringLiteral("%1 %").arg(qRound(zoom() * 100)));
+    // The zoom on a dark plate, readable over paper and background alike.
+    const QString zoomText = QStringLiteral("%1 %").arg(qRound(zoom() * 100));
+    QRectF plate = painter.fontMetrics().boundingRect(zoomText).adjusted(-5, -3, 5, 3);
+    plate.moveTopRight(QPointF(width() - 4, 4));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 150));
+    painter.drawRoundedRect(plate, 3, 3);
+    painter.setPen(Qt::white);
+    painter.drawText(plate, Qt::AlignCenter, zoomText);
 }
 
 void ScanView::mousePressEvent(QMouseEvent *event)
