@@ -12,12 +12,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -155,6 +157,9 @@ bool BackgroundDialog::registerAutomatically()
 {
     if (m_image.isNull())
         return false;
+    // A 600 dpi scan takes a few seconds.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     try {
         const report::ScanRegistration::Result result = report::ScanRegistration::registerScan(
             m_image, report::ScanImage::statedDpi(m_imageData), m_pageSize);
