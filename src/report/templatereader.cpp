@@ -1,5 +1,6 @@
 #include "report/templatereader.h"
 
+#include "report/objectlimits.h"
 #include "report/templateerror.h"
 #include "report/templatevocabulary.h"
 #include "report/templatewriter.h"
@@ -9,6 +10,7 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <limits>
 
 namespace report {
 
@@ -17,13 +19,17 @@ namespace {
 using namespace vocabulary;
 using namespace Qt::StringLiterals;
 
+// Wider than any limit: values the object limits judge are read whatever they are.
+constexpr double Unbounded = std::numeric_limits<double>::max();
+
 // Turns the XML stream into a Report, one element at a time; every failure names the place.
 class Parser
 {
 public:
-    Parser(QIODevice &device, const QString &fileName)
+    Parser(QIODevice &device, const QString &fileName, QStringList *limitBreaches)
         : m_xml(&device)
         , m_fileName(fileName)
+        , m_limitBreaches(limitBreaches)
     {
     }
 
@@ -239,14 +245,19 @@ private:
 
     ReportObject readObject(ObjectType type)
     {
-        m_elements.append(m_xml.name().toString());
+        const QString elementName = m_xml.name().toString();
+        const qint64 line = m_xml.lineNumber();
+        const qint64 column = m_xml.columnNumber() + 1;
+        m_elements.append(elementName);
         ReportObject object;
         object.type = type;
         object.id = integer("id"_L1, 0, 0, 1 << 30);
         object.name = text("name"_L1);
-        const double left = number("left"_L1, 0);
-        const double top = number("top"_L1, 0);
-        object.geometry = QRectF(left, top, number("width"_L1, 0, 0), number("height"_L1, 0, 0));
+        // Any finite number here; the object's limits are checked once it is complete.
+        const double left = number("left"_L1, 0, -Unbounded, Unbounded);
+        const double top = number("top"_L1, 0, -Unbounded, Unbounded);
+        object.geometry = QRectF(left, top, number("width"_L1, 0, -Unbounded, Unbounded),
+                                 number("height"_L1, 0, -Unbounded, Unbounded));
         TextStyle &style = object.style;
         style.hAlign = word("halign"_L1, style.hAlign, parseHAlign);
         style.vAlign = word("valign"_L1, style.vAlign, parseVAlign);
@@ -263,13 +274,13 @@ private:
             const QStringView child = m_xml.name();
             if (child == u"frame") {
                 style.frame.sides = word("sides"_L1, style.frame.sides, parseSides);
-                style.frame.width = number("width"_L1, style.frame.width, 0, 100);
+                style.frame.width = number("width"_L1, style.frame.width, -Unbounded, Unbounded);
                 style.frame.color = color("color"_L1, style.frame.color);
                 skipEmptyElement();
             } else if (child == u"font" && type == ObjectType::Text) {
                 FontSpec &font = style.font;
                 font.family = text("family"_L1, font.family);
-                font.pointSize = number("size"_L1, font.pointSize, 0.5, 1000);
+                font.pointSize = number("size"_L1, font.pointSize, -Unbounded, Unbounded);
                 font.bold = flag("bold"_L1, font.bold);
                 font.italic = flag("italic"_L1, font.italic);
                 font.underline = flag("underline"_L1, font.underline);
@@ -292,7 +303,21 @@ private:
         }
         checkXml();
         m_elements.removeLast();
+        checkLimits(object, line, column, elementName);
         return object;
+    }
+
+    // Strict reading refuses an object beyond its limits, at its start tag and by its name; the
+    // designer reads it as it is, to bring it within them and let the operator save it again.
+    void checkLimits(const ReportObject &object, qint64 line, qint64 column, const QString &element)
+    {
+        const QList<LimitBreach> breaches = ObjectLimits::breaches(object);
+        if (breaches.isEmpty())
+            return;
+        if (!m_limitBreaches)
+            throw TemplateError(m_fileName, line, column, element, breaches.first().describe());
+        for (const LimitBreach &breach : breaches)
+            m_limitBreaches->append(breach.describe());
     }
 
     QString readText()
@@ -306,31 +331,34 @@ private:
 
     QXmlStreamReader m_xml;
     QString m_fileName;
+    QStringList *m_limitBreaches;
     QStringList m_elements; // open elements above the current one, for error messages
 };
 
 } // namespace
 
-Report TemplateReader::read(QIODevice &device, const QString &fileName)
+Report TemplateReader::read(QIODevice &device, const QString &fileName,
+                            QStringList *limitBreaches)
 {
-    return Parser(device, fileName).parse();
+    return Parser(device, fileName, limitBreaches).parse();
 }
 
-Report TemplateReader::read(const QByteArray &data, const QString &fileName)
+Report TemplateReader::read(const QByteArray &data, const QString &fileName,
+                            QStringList *limitBreaches)
 {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    return read(buffer, fileName);
+    return read(buffer, fileName, limitBreaches);
 }
 
-Report TemplateReader::readFile(const QString &path)
+Report TemplateReader::readFile(const QString &path, QStringList *limitBreaches)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("无法打开报表模板 %1：%2。请检查文件的读取权限。")
                         .arg(path, file.errorString()));
-    return read(file, path);
+    return read(file, path, limitBreaches);
 }
 
 } // namespace report
