@@ -414,11 +414,9 @@ void TestPreviewWindow::outlineJumpsToPage()
     OutlinePanel *outline = window.outlinePanel();
     QVERIFY(outline->isVisible());
     QCOMPARE(outline->count(), window.pageView()->pageCount());
-    const QRect last = outline->visualItemRect(outline->item(outline->count() - 1));
-    outline->scrollToItem(outline->item(outline->count() - 1));
-    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {},
-                      outline->visualItemRect(outline->item(outline->count() - 1)).center());
-    Q_UNUSED(last);
+    const QModelIndex last = outline->model()->index(outline->count() - 1, 0);
+    outline->scrollTo(last);
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(last).center());
     QCOMPARE(window.pageView()->currentPage(), outline->count() - 1);
 }
 
