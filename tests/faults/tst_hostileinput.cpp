@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QImageReader>
 #include <QInputMethodEvent>
 #include <QPainter>
 #include <QProcess>
@@ -468,8 +469,12 @@ void TestHostileInput::svgPictureReadsNoOtherFile()
     const QByteArray svg =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
         " width=\"40\" height=\"40\"><image x=\"0\" y=\"0\" width=\"40\" height=\"40\""
-        " xlink:href=\"file://" + secretPath.toUtf8() + "\" href=\"" + secretPath.toUtf8()
-        + "\"/></svg>";
+        " xlink:href=\"" + secretPath.toUtf8() + "\"/></svg>";
+    // Where the SVG decoder is installed, it does read the file: the payload is real.
+    if (QImageReader::supportedImageFormats().contains("svg")) {
+        const QImage unguarded = QImage::fromData(svg);
+        QCOMPARE(unguarded.pixelColor(20, 20), QColor(Qt::red));
+    }
 
     report::Report report = report::defaultReceiptTemplate();
     report::ReportObject picture;
