@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/pagelimits.h"
 #include "report/reportobject.h"
 
 #include <QList>
@@ -39,7 +40,7 @@ class ObjectLimits
 {
 public:
     static constexpr double MaxPosition = 10000.0; // mm from the band's corner, either way
-    static constexpr double MaxExtent = 10000.0;   // mm, as the largest page
+    static constexpr double MaxExtent = PageLimits::MaxSide; // mm, as the largest sheet
 
     static ValueRange position();
     static ValueRange extent(ObjectType type);

@@ -1,6 +1,7 @@
 #include "report/templatereader.h"
 
 #include "report/objectlimits.h"
+#include "report/pagelimits.h"
 #include "report/templateerror.h"
 #include "report/templatevocabulary.h"
 #include "report/templatewriter.h"
@@ -179,7 +180,9 @@ private:
         m_elements.append(u"page"_qs);
         Page page;
         page.name = text("name"_L1);
-        page.paperSize = QSizeF(number("width"_L1, 210, 1, 10000), number("height"_L1, 297, 1, 10000));
+        // Any paper the preview can show (see PageLimits).
+        page.paperSize = QSizeF(number("width"_L1, 210, 1, PageLimits::MaxSide),
+                                number("height"_L1, 297, 1, PageLimits::MaxSide));
         page.orientation = word("orientation"_L1, Page::Orientation::Portrait, parseOrientation);
         page.margins = QMarginsF(number("left"_L1, 10, 0, 10000), number("top"_L1, 10, 0, 10000),
                                  number("right"_L1, 10, 0, 10000), number("bottom"_L1, 10, 0, 10000));

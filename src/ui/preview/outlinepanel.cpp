@@ -1,5 +1,6 @@
 #include "ui/preview/outlinepanel.h"
 
+#include "report/pagelimits.h"
 #include "report/pagepainter.h"
 
 #include <QAbstractListModel>
@@ -128,7 +129,8 @@ OutlinePanel::~OutlinePanel() = default;
 
 QImage OutlinePanel::thumbnail(const report::PreparedPage &page, const QSize &box)
 {
-    const QSizeF mm = page.size;
+    // The loader and the layout let no other sheet through; a page made elsewhere shows as A4.
+    const QSizeF mm = report::PageLimits::sizeFits(page.size) ? page.size : QSizeF(210, 297);
     // The whole sheet within the box: a very long or very wide one becomes a sliver.
     const double scale = std::min(box.width() / mm.width(), box.height() / mm.height());
     const int width = std::clamp(qRound(mm.width() * scale), 1, box.width());
