@@ -70,6 +70,8 @@ void TestOutlinePanel::hundredThousandPagesDrawOnlyWhatShows()
     outline->setCurrentPage(report::PageLimits::MaxPages - 1);
     outline->viewport()->repaint();
     QVERIFY(outline->thumbnailsBuilt() <= 2 * inView);
+    qInfo("%d thumbnails drawn for %d pages, %d rows in view", outline->thumbnailsBuilt(),
+          outline->count(), inView);
     QCOMPARE(outline->currentIndex().row(), report::PageLimits::MaxPages - 1);
 
     // A click on a row goes to its page.
