@@ -18,6 +18,8 @@ struct PageLimits
     static constexpr int MaxPages = 100000;
     static constexpr double MaxSide = 10000.0;             // mm, either side of one sheet
     static constexpr double MaxTotalLength = 30000000.0;   // mm, all sheets one below the other
+    static constexpr double MinPaperSide = 1.0;            // mm, a template page's paper
+    // Margins and band heights of a template page lie within 0 and MaxSide mm.
 
     // Finite, more than nothing and at most MaxSide either way.
     static bool sizeFits(const QSizeF &mm)

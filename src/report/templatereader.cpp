@@ -128,6 +128,24 @@ private:
         return result;
     }
 
+    // A page or band value with its limits: refused by its owner's name when reading strictly,
+    // read as it is and reported when reading for the designer.
+    double limited(QLatin1StringView name, double fallback, double minimum, double maximum,
+                   const QString &owner)
+    {
+        const double value = number(name, fallback, -Unbounded, Unbounded);
+        if (value >= minimum && value <= maximum)
+            return value;
+        const QString problem = QStringLiteral("%1 的属性 %2 的值 %3 超出范围 %4 至 %5")
+                                    .arg(owner, name, m_xml.attributes().value(name))
+                                    .arg(minimum)
+                                    .arg(maximum);
+        if (!m_limitBreaches)
+            fail(problem);
+        m_limitBreaches->append(problem);
+        return value;
+    }
+
     int integer(QLatin1StringView name, int fallback, int minimum, int maximum)
     {
         const QXmlStreamAttributes attributes = m_xml.attributes();
@@ -181,11 +199,15 @@ private:
         Page page;
         page.name = text("name"_L1);
         // Any paper the preview can show (see PageLimits).
-        page.paperSize = QSizeF(number("width"_L1, 210, 1, PageLimits::MaxSide),
-                                number("height"_L1, 297, 1, PageLimits::MaxSide));
+        const QString owner = QStringLiteral("页面 %1").arg(page.name);
+        page.paperSize = QSizeF(
+            limited("width"_L1, 210, PageLimits::MinPaperSide, PageLimits::MaxSide, owner),
+            limited("height"_L1, 297, PageLimits::MinPaperSide, PageLimits::MaxSide, owner));
         page.orientation = word("orientation"_L1, Page::Orientation::Portrait, parseOrientation);
-        page.margins = QMarginsF(number("left"_L1, 10, 0, 10000), number("top"_L1, 10, 0, 10000),
-                                 number("right"_L1, 10, 0, 10000), number("bottom"_L1, 10, 0, 10000));
+        page.margins = QMarginsF(limited("left"_L1, 10, 0, PageLimits::MaxSide, owner),
+                                 limited("top"_L1, 10, 0, PageLimits::MaxSide, owner),
+                                 limited("right"_L1, 10, 0, PageLimits::MaxSide, owner),
+                                 limited("bottom"_L1, 10, 0, PageLimits::MaxSide, owner));
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == u"band")
                 page.bands.append(readBand());
@@ -232,7 +254,8 @@ private:
         band.id = integer("id"_L1, 0, 0, 1 << 30);
         band.type = word("type"_L1, BandType::MasterData, parseBandType);
         band.name = text("name"_L1);
-        band.height = number("height"_L1, 0, 0, 10000);
+        band.height = limited("height"_L1, 0, 0, PageLimits::MaxSide,
+                              QStringLiteral("区域 %1").arg(band.name));
         band.datasetName = text("dataset"_L1);
         band.keepHeader = flag("keepheader"_L1, false);
         while (m_xml.readNextStartElement()) {

@@ -135,6 +135,12 @@ void TestTemplateFaults::templateBeyondLimits_data()
         << QByteArray("left=\"27\" top=\"15\" width=\"110\" height=\"-0.5\"") << u"height"_s;
     QTest::newRow("far off the band") << QByteArray("left=\"27\" top=\"15\"")
                                       << QByteArray("left=\"27\" top=\"99999\"") << u"top"_s;
+    // Written by hand: a band and a page beyond their limits are mended the same way.
+    QTest::newRow("band of negative height") << QByteArray("height=\"8\" dataset")
+                                             << QByteArray("height=\"-8\" dataset") << u"height"_s;
+    QTest::newRow("paper longer than any page")
+        << QByteArray("width=\"210\" height=\"297\"") << QByteArray("width=\"210\" height=\"20000\"")
+        << u"height"_s;
 }
 
 void TestTemplateFaults::templateBeyondLimits()
@@ -155,7 +161,7 @@ void TestTemplateFaults::templateBeyondLimits()
     ReceiptReport::attach(form);
     form.show();
     int previews = 0;
-    QString seenInDesigner;
+    QString seenInDesigner; // the object's geometry there, or "page" for pages and bands
     ModalAnswerer *answererPointer = nullptr;
     ModalAnswerer answerer([&](QWidget *modal) {
         if (auto *preview = qobject_cast<PreviewWindow *>(modal)) {
@@ -166,6 +172,7 @@ void TestTemplateFaults::templateBeyondLimits()
             if (answererPointer->texts.size() < 2)
                 return;
             const report::Report &report = designer->document()->report();
+            seenInDesigner = u"page"_s;
             for (const report::Band &band : report.page(0).bands) {
                 for (const report::ReportObject &object : band.objects) {
                     if (object.name == name)

@@ -7,9 +7,12 @@
 
 #include "core/error.h"
 #include "report/objectlimits.h"
+#include "report/pagelimits.h"
 #include "report/templatefile.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace designer {
 
@@ -156,10 +159,26 @@ void DesignDocument::removeObjects(const QList<int> &objectIds, const QString &t
 
 QList<int> DesignDocument::clampToLimits(const QString &text)
 {
-    auto *macro = new QUndoCommand(text);
+    const auto bounded = [](double value, double minimum) {
+        return std::clamp(value, minimum, report::PageLimits::MaxSide);
+    };
+    QList<std::pair<int, PageSetup>> setups;
+    QList<std::pair<int, double>> heights;
+    auto *objects = new QUndoCommand(text);
     QList<int> changed;
-    for (const report::Page &page : m_report.pages()) {
+    for (int i = 0; i < m_report.pageCount(); ++i) {
+        const report::Page &page = m_report.page(i);
+        PageSetup setup = PageSetup::of(page);
+        setup.paperSize = QSizeF(bounded(setup.paperSize.width(), report::PageLimits::MinPaperSide),
+                                 bounded(setup.paperSize.height(), report::PageLimits::MinPaperSide));
+        setup.margins = QMarginsF(bounded(setup.margins.left(), 0), bounded(setup.margins.top(), 0),
+                                  bounded(setup.margins.right(), 0),
+                                  bounded(setup.margins.bottom(), 0));
+        if (!(setup == PageSetup::of(page)))
+            setups.append({i, setup});
         for (const report::Band &band : page.bands) {
+            if (band.height != bounded(band.height, 0))
+                heights.append({band.id, bounded(band.height, 0)});
             for (const report::ReportObject &object : band.objects) {
                 const report::ReportObject within = report::ObjectLimits::clamped(object);
                 if (within == object)
@@ -170,16 +189,26 @@ QList<int> DesignDocument::clampToLimits(const QString &text)
                       report::ObjectProperty::Frame}) {
                     if (within.property(property) != object.property(property))
                         new ChangeObjectProperty(this, object.id, property,
-                                                 within.property(property), macro);
+                                                 within.property(property), objects);
                 }
             }
         }
     }
-    if (macro->childCount() == 0) {
-        delete macro;
+    if (setups.isEmpty() && heights.isEmpty() && objects->childCount() == 0) {
+        delete objects;
         return {};
     }
-    m_undoStack.push(macro);
+    // Paper, margins, band heights and objects: one undo step.
+    m_undoStack.beginMacro(text);
+    for (const auto &[index, setup] : std::as_const(setups))
+        setPageSetup(index, setup);
+    for (const auto &[bandId, height] : std::as_const(heights))
+        resizeBand(bandId, height, 0);
+    if (objects->childCount() == 0)
+        delete objects;
+    else
+        m_undoStack.push(objects);
+    m_undoStack.endMacro();
     return changed;
 }
 

@@ -74,8 +74,9 @@ public:
     void setPageSetup(int pageIndex, const PageSetup &setup);
     void setPageBackground(int pageIndex, const report::PageBackground &background);
 
-    // Brings every object within its limits (see report::ObjectLimits), as one undo step named
-    // text; returns the ids of the objects it changed.
+    // Brings paper, margins, band heights (see report::PageLimits) and every object (see
+    // report::ObjectLimits) within their limits, as one undo step named text; returns the ids of
+    // the objects it changed; nothing when all is within.
     QList<int> clampToLimits(const QString &text);
 
     // Names in use by bands and objects, and a free name for a new object of a type

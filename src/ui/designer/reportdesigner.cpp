@@ -21,7 +21,7 @@ void ReportDesigner::design(report::Report &report, const QString &templatePath,
                             QWidget *mainWindow, report::Dataset *dataset,
                             PreviewFunction preview)
 {
-    // A file the designer cannot open could never be mended: objects beyond their limits are
+    // A file the designer cannot open could never be mended: values beyond their limits are
     // opened, brought within them as one undo step, and named to the operator.
     QStringList breaches;
     report::loadTemplate(report, templatePath, &breaches);
@@ -91,8 +91,8 @@ QString ReportDesigner::limitBreachMessage(const QString &templatePath,
     QStringList lines = breaches.mid(0, Shown);
     if (breaches.size() > Shown)
         lines.append(QStringLiteral("……以及另外 %1 处").arg(breaches.size() - Shown));
-    return QStringLiteral("模板 %1 中有对象的数值超出允许的范围，打印会因此失败：\n\n%2\n\n"
-                          "设计器已把这些数值改到范围之内（可以撤销）。请检查这些对象，"
+    return QStringLiteral("模板 %1 中有数值超出允许的范围，打印会因此失败：\n\n%2\n\n"
+                          "设计器已把这些数值改到范围之内（可以撤销）。请检查这些页面、区域和对象，"
                           "然后保存模板。")
         .arg(templatePath, lines.join(QLatin1Char('\n')));
 }
