@@ -4,6 +4,8 @@
 #include "report/datasetrun.h"
 #include "report/expressionfunction.h"
 #include "report/picturedata.h"
+#include "report/pagelimits.h"
+#include "report/rasterimage.h"
 #include "report/report.h"
 #include "report/textexpression.h"
 
@@ -42,6 +44,27 @@ struct RunProgress
     int rowCount = 0;
     int rowsDone = 0;
     bool cancelled = false;
+    bool full = false;    // the pages have reached what the preview can show
+    double length = 0.0;  // mm of paper laid out so far
+
+    bool stopped() const { return cancelled || full; }
+
+    // Whether one more sheet of this height fits within the page limits; once not, the run is
+    // full and says so in one error line.
+    bool roomForPage(qsizetype pagesDone, double height, QStringList &errors)
+    {
+        if (pagesDone < PageLimits::MaxPages && length + height <= PageLimits::MaxTotalLength)
+            return true;
+        if (!full) {
+            full = true;
+            errors.append(QStringLiteral("报表超出预览能显示的范围（最多 %1 页，纸张总长最多 %2 米），"
+                                         "只排出了前 %3 页。请减少数据的行数或缩小页面。")
+                              .arg(PageLimits::MaxPages)
+                              .arg(PageLimits::MaxTotalLength / 1000.0, 0, 'f', 0)
+                              .arg(pagesDone));
+        }
+        return false;
+    }
 
     // One more row placed; false once the handler has asked to stop.
     bool rowPlaced(qsizetype pagesDone)
@@ -91,7 +114,7 @@ public:
     {
         startPage();
         for (const Band &band : m_page.bands) {
-            if (m_progress.cancelled)
+            if (m_progress.stopped())
                 break; // the page so far still gets its footer
             switch (band.type) {
             case BandType::PageHeader:
@@ -125,11 +148,12 @@ private:
         if (!m_page.background.isEmpty()) {
             // Decoded once per template page; the pages share the image.
             if (m_background.isNull())
-                m_background.loadFromData(m_page.background.imageData);
+                m_background = RasterImage::decode(m_page.background.imageData);
             page.background = m_background;
             page.backgroundRect = m_page.background.placement;
         }
         m_output.append(page);
+        m_progress.length += page.size.height();
         m_y = m_printable.top();
         for (const Band *header : m_headers)
             place(*header);
@@ -146,10 +170,14 @@ private:
         }
     }
 
-    void newPage()
+    // False when the page limits leave no room for another sheet.
+    bool newPage()
     {
+        if (!m_progress.roomForPage(m_output.size(), m_page.size().height(), m_errors))
+            return false;
         finishPage();
         startPage();
+        return true;
     }
 
     bool fits(double height) const { return m_y + height <= footerTop() + Tolerance; }
@@ -158,15 +186,15 @@ private:
     // taller than the page prints from the top and is cut, rather than breaking pages forever).
     void placeFlowing(const Band &band)
     {
-        if (!fits(band.height) && m_y > bodyTop() + Tolerance)
-            newPage();
+        if (!fits(band.height) && m_y > bodyTop() + Tolerance && !newPage())
+            return;
         place(band);
     }
 
     void placeHeading(const Band &band)
     {
-        if (!fits(band.height) && m_y > bodyTop() + Tolerance)
-            newPage();
+        if (!fits(band.height) && m_y > bodyTop() + Tolerance && !newPage())
+            return;
         m_headings.append({current().items.size(), m_y});
         place(band);
     }
@@ -192,6 +220,8 @@ private:
                     moveHeadingToNewPage();
                 else
                     newPage();
+                if (m_progress.full)
+                    return;
             }
             place(band);
             m_headings.clear();
@@ -217,6 +247,8 @@ private:
             newPage();
             return;
         }
+        if (!m_progress.roomForPage(m_output.size(), m_page.size().height(), m_errors))
+            return;
         QList<PreparedItem> moved = current().items.mid(firstItem);
         current().items.resize(firstItem);
         const double headingHeight = m_y - headingY;
@@ -317,7 +349,12 @@ CompiledObject compile(const ReportObject &object, DatasetRun &run, QStringList 
     CompiledObject compiled;
     compiled.object = &object;
     if (object.type == ObjectType::Picture && !object.imageData.isEmpty()) {
-        if (!compiled.image.loadFromData(object.imageData))
+        QByteArray format;
+        compiled.image = RasterImage::decode(object.imageData, &format);
+        if (compiled.image.isNull() && format.startsWith("svg"))
+            errors.append(QStringLiteral("图片 %1：SVG 矢量图不能打印，请在设计器中改用 PNG、JPEG 或 BMP 图片。")
+                              .arg(objectLabel(object)));
+        else if (compiled.image.isNull())
             errors.append(QStringLiteral("图片 %1：%2")
                               .arg(objectLabel(object), unreadablePictureReason(object.imageData)));
     }
@@ -407,10 +444,21 @@ PreparedReport LayoutEngine::prepare()
         }
         QHash<Dataset *, int> currentRows;
         for (const Page &page : m_report.pages()) {
+            if (!PageLimits::sizeFits(page.size())) {
+                result.errors.append(QStringLiteral("页面 %1 的大小 %2 × %3 mm 超出预览能显示的范围"
+                                                    "（每边最多 %4 mm），请在设计器中改正页面设置。")
+                                         .arg(page.name)
+                                         .arg(page.size().width())
+                                         .arg(page.size().height())
+                                         .arg(PageLimits::MaxSide));
+                continue;
+            }
+            if (!progress.roomForPage(result.pages.size(), page.size().height(), result.errors))
+                break;
             PageLayout layout(page, compiled, currentRows, run, result.errors, m_locale,
                               result.pages, progress);
             layout.run(mainDataset);
-            if (progress.cancelled)
+            if (progress.stopped())
                 break;
         }
         result.cancelled = progress.cancelled;

@@ -2,6 +2,7 @@
 
 #include "report/bandplacement.h"
 #include "report/page.h"
+#include "report/rasterimage.h"
 #include "report/reportobject.h"
 #include "report/textfit.h"
 
@@ -192,7 +193,7 @@ void PagePainter::paintObject(const ReportObject &object, const QRectF &rectMm, 
     case ObjectType::Rectangle: item.kind = PreparedItem::Kind::Rectangle; break;
     case ObjectType::Picture:
         item.kind = PreparedItem::Kind::Picture;
-        item.image.loadFromData(object.imageData);
+        item.image = RasterImage::decode(object.imageData);
         break;
     }
     paintItem(item, painter);
@@ -204,8 +205,7 @@ void PagePainter::paintDesignPage(const Page &page, QPainter &painter, bool with
     painter.save();
     applyMillimetreScale(painter);
     if (withBackground && !page.background.isEmpty()) {
-        QImage image;
-        image.loadFromData(page.background.imageData);
+        const QImage image = RasterImage::decode(page.background.imageData);
         paintBackground(image, page.background.placement, painter);
     }
     const QRectF printable = page.printableRect();

@@ -8,12 +8,12 @@
 
 namespace report {
 
-void loadTemplate(Report &report, const QString &path)
+void loadTemplate(Report &report, const QString &path, QStringList *limitBreaches)
 {
     report.clear(); // also forgets the file name
     if (!QFileInfo(path).isFile())
         return;
-    Report loaded = TemplateReader::readFile(path);
+    Report loaded = TemplateReader::readFile(path, limitBreaches);
     loaded.setFileName(path);
     report = loaded;
 }

@@ -1,6 +1,8 @@
 #include "report/templatereader.h"
 
 #include "report/formruletext.h"
+#include "report/objectlimits.h"
+#include "report/pagelimits.h"
 #include "report/templateerror.h"
 #include "report/templatevocabulary.h"
 #include "report/templatewriter.h"
@@ -10,6 +12,7 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <limits>
 
 namespace report {
 
@@ -18,13 +21,17 @@ namespace {
 using namespace vocabulary;
 using namespace Qt::StringLiterals;
 
+// Wider than any limit: values the object limits judge are read whatever they are.
+constexpr double Unbounded = std::numeric_limits<double>::max();
+
 // Turns the XML stream into a Report, one element at a time; every failure names the place.
 class Parser
 {
 public:
-    Parser(QIODevice &device, const QString &fileName)
+    Parser(QIODevice &device, const QString &fileName, QStringList *limitBreaches)
         : m_xml(&device)
         , m_fileName(fileName)
+        , m_limitBreaches(limitBreaches)
     {
     }
 
@@ -122,6 +129,24 @@ private:
         return result;
     }
 
+    // A page or band value with its limits: refused by its owner's name when reading strictly,
+    // read as it is and reported when reading for the designer.
+    double limited(QLatin1StringView name, double fallback, double minimum, double maximum,
+                   const QString &owner)
+    {
+        const double value = number(name, fallback, -Unbounded, Unbounded);
+        if (value >= minimum && value <= maximum)
+            return value;
+        const QString problem = QStringLiteral("%1 的属性 %2 的值 %3 超出范围 %4 至 %5")
+                                    .arg(owner, name, m_xml.attributes().value(name))
+                                    .arg(minimum)
+                                    .arg(maximum);
+        if (!m_limitBreaches)
+            fail(problem);
+        m_limitBreaches->append(problem);
+        return value;
+    }
+
     int integer(QLatin1StringView name, int fallback, int minimum, int maximum)
     {
         const QXmlStreamAttributes attributes = m_xml.attributes();
@@ -174,10 +199,16 @@ private:
         m_elements.append(u"page"_qs);
         Page page;
         page.name = text("name"_L1);
-        page.paperSize = QSizeF(number("width"_L1, 210, 1, 10000), number("height"_L1, 297, 1, 10000));
+        // Any paper the preview can show (see PageLimits).
+        const QString owner = QStringLiteral("页面 %1").arg(page.name);
+        page.paperSize = QSizeF(
+            limited("width"_L1, 210, PageLimits::MinPaperSide, PageLimits::MaxSide, owner),
+            limited("height"_L1, 297, PageLimits::MinPaperSide, PageLimits::MaxSide, owner));
         page.orientation = word("orientation"_L1, Page::Orientation::Portrait, parseOrientation);
-        page.margins = QMarginsF(number("left"_L1, 10, 0, 10000), number("top"_L1, 10, 0, 10000),
-                                 number("right"_L1, 10, 0, 10000), number("bottom"_L1, 10, 0, 10000));
+        page.margins = QMarginsF(limited("left"_L1, 10, 0, PageLimits::MaxSide, owner),
+                                 limited("top"_L1, 10, 0, PageLimits::MaxSide, owner),
+                                 limited("right"_L1, 10, 0, PageLimits::MaxSide, owner),
+                                 limited("bottom"_L1, 10, 0, PageLimits::MaxSide, owner));
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == u"band")
                 page.bands.append(readBand());
@@ -232,7 +263,8 @@ private:
         band.id = integer("id"_L1, 0, 0, 1 << 30);
         band.type = word("type"_L1, BandType::MasterData, parseBandType);
         band.name = text("name"_L1);
-        band.height = number("height"_L1, 0, 0, 10000);
+        band.height = limited("height"_L1, 0, 0, PageLimits::MaxSide,
+                              QStringLiteral("区域 %1").arg(band.name));
         band.datasetName = text("dataset"_L1);
         band.keepHeader = flag("keepheader"_L1, false);
         while (m_xml.readNextStartElement()) {
@@ -248,14 +280,19 @@ private:
 
     ReportObject readObject(ObjectType type)
     {
-        m_elements.append(m_xml.name().toString());
+        const QString elementName = m_xml.name().toString();
+        const qint64 line = m_xml.lineNumber();
+        const qint64 column = m_xml.columnNumber() + 1;
+        m_elements.append(elementName);
         ReportObject object;
         object.type = type;
         object.id = integer("id"_L1, 0, 0, 1 << 30);
         object.name = text("name"_L1);
-        const double left = number("left"_L1, 0);
-        const double top = number("top"_L1, 0);
-        object.geometry = QRectF(left, top, number("width"_L1, 0, 0), number("height"_L1, 0, 0));
+        // Any finite number here; the object's limits are checked once it is complete.
+        const double left = number("left"_L1, 0, -Unbounded, Unbounded);
+        const double top = number("top"_L1, 0, -Unbounded, Unbounded);
+        object.geometry = QRectF(left, top, number("width"_L1, 0, -Unbounded, Unbounded),
+                                 number("height"_L1, 0, -Unbounded, Unbounded));
         TextStyle &style = object.style;
         style.hAlign = word("halign"_L1, style.hAlign, parseHAlign);
         style.vAlign = word("valign"_L1, style.vAlign, parseVAlign);
@@ -272,13 +309,13 @@ private:
             const QStringView child = m_xml.name();
             if (child == u"frame") {
                 style.frame.sides = word("sides"_L1, style.frame.sides, parseSides);
-                style.frame.width = number("width"_L1, style.frame.width, 0, 100);
+                style.frame.width = number("width"_L1, style.frame.width, -Unbounded, Unbounded);
                 style.frame.color = color("color"_L1, style.frame.color);
                 skipEmptyElement();
             } else if (child == u"font" && type == ObjectType::Text) {
                 FontSpec &font = style.font;
                 font.family = text("family"_L1, font.family);
-                font.pointSize = number("size"_L1, font.pointSize, 0.5, 1000);
+                font.pointSize = number("size"_L1, font.pointSize, -Unbounded, Unbounded);
                 font.bold = flag("bold"_L1, font.bold);
                 font.italic = flag("italic"_L1, font.italic);
                 font.underline = flag("underline"_L1, font.underline);
@@ -301,7 +338,21 @@ private:
         }
         checkXml();
         m_elements.removeLast();
+        checkLimits(object, line, column, elementName);
         return object;
+    }
+
+    // Strict reading refuses an object beyond its limits, at its start tag and by its name; the
+    // designer reads it as it is, to bring it within them and let the operator save it again.
+    void checkLimits(const ReportObject &object, qint64 line, qint64 column, const QString &element)
+    {
+        const QList<LimitBreach> breaches = ObjectLimits::breaches(object);
+        if (breaches.isEmpty())
+            return;
+        if (!m_limitBreaches)
+            throw TemplateError(m_fileName, line, column, element, breaches.first().describe());
+        for (const LimitBreach &breach : breaches)
+            m_limitBreaches->append(breach.describe());
     }
 
     QString readText()
@@ -315,31 +366,34 @@ private:
 
     QXmlStreamReader m_xml;
     QString m_fileName;
+    QStringList *m_limitBreaches;
     QStringList m_elements; // open elements above the current one, for error messages
 };
 
 } // namespace
 
-Report TemplateReader::read(QIODevice &device, const QString &fileName)
+Report TemplateReader::read(QIODevice &device, const QString &fileName,
+                            QStringList *limitBreaches)
 {
-    return Parser(device, fileName).parse();
+    return Parser(device, fileName, limitBreaches).parse();
 }
 
-Report TemplateReader::read(const QByteArray &data, const QString &fileName)
+Report TemplateReader::read(const QByteArray &data, const QString &fileName,
+                            QStringList *limitBreaches)
 {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    return read(buffer, fileName);
+    return read(buffer, fileName, limitBreaches);
 }
 
-Report TemplateReader::readFile(const QString &path)
+Report TemplateReader::readFile(const QString &path, QStringList *limitBreaches)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("无法打开报表模板 %1：%2。请检查文件的读取权限。")
                         .arg(path, file.errorString()));
-    return read(file, path);
+    return read(file, path, limitBreaches);
 }
 
 } // namespace report

@@ -1,6 +1,7 @@
 #include "report/templatewriter.h"
 
 #include "report/formruletext.h"
+#include "report/objectlimits.h"
 #include "report/report.h"
 #include "report/templatevocabulary.h"
 
@@ -146,10 +147,27 @@ void writePage(QXmlStreamWriter &xml, const Page &page)
     xml.writeEndElement();
 }
 
+// What the reader would refuse is never written, not even in part: such a file could not be
+// printed.
+void checkLimits(const Report &report)
+{
+    for (const Page &page : report.pages()) {
+        for (const Band &band : page.bands) {
+            for (const ReportObject &object : band.objects) {
+                const QList<LimitBreach> breaches = ObjectLimits::breaches(object);
+                if (!breaches.isEmpty())
+                    throw Error(QStringLiteral("无法保存报表模板：%1。请在设计器中改正该对象后再保存。")
+                                    .arg(breaches.first().describe()));
+            }
+        }
+    }
+}
+
 } // namespace
 
 void TemplateWriter::write(const Report &report, QIODevice &device)
 {
+    checkLimits(report);
     QXmlStreamWriter xml(&device);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(1);

@@ -8,6 +8,7 @@
 
 #include "core/itemgrid.h"
 #include "report/defaulttemplate.h"
+#include "report/layoutengine.h"
 #include "report/pagepainter.h"
 #include "report/templatefile.h"
 #include "ui/application.h"
@@ -18,6 +19,7 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QImageReader>
 #include <QInputMethodEvent>
 #include <QPainter>
 #include <QProcess>
@@ -94,6 +96,7 @@ private Q_SLOTS:
     void cliRender_data();
     void cliRender();
     void cliCapitals();
+    void svgPictureReadsNoOtherFile();
 
 private:
     QString appDir() const { return m_dir->path() + u'/'; }
@@ -454,6 +457,56 @@ void TestHostileInput::cliRender()
         QCOMPARE(run.exitCode, 0);
         QImage image(appDir() + u"receipt.png"_s);
         QVERIFY(!image.isNull());
+    }
+}
+
+void TestHostileInput::svgPictureReadsNoOtherFile()
+{
+    // A picture whose data is SVG naming a file on this machine: the file must not reach paper.
+    QImage secret(40, 40, QImage::Format_RGB32);
+    secret.fill(Qt::red);
+    const QString secretPath = appDir() + u"secret.png"_s;
+    QVERIFY(secret.save(secretPath));
+    const QByteArray svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+        " width=\"40\" height=\"40\"><image x=\"0\" y=\"0\" width=\"40\" height=\"40\""
+        " xlink:href=\"" + secretPath.toUtf8() + "\"/></svg>";
+    // Where the SVG decoder is installed, it does read the file: the payload is real.
+    if (QImageReader::supportedImageFormats().contains("svg")) {
+        const QImage unguarded = QImage::fromData(svg);
+        QCOMPARE(unguarded.pixelColor(20, 20), QColor(Qt::red));
+    }
+
+    report::Report report = report::defaultReceiptTemplate();
+    report::ReportObject picture;
+    picture.type = report::ObjectType::Picture;
+    picture.name = u"Picture1"_s;
+    picture.geometry = QRectF(0, 0, 40, 40);
+    picture.imageData = svg;
+    report.page(0).bands.first().objects.append(picture);
+    report.setMainDatasetName(QString());
+    const report::PreparedReport prepared = report::LayoutEngine(report).prepare();
+    QVERIFY(!prepared.pages.isEmpty());
+    QVERIFY2(prepared.errors.join(u'\n').contains(u"Picture1"_s)
+                 && prepared.errors.join(u'\n').contains(u"SVG"_s),
+             qPrintable(prepared.errors.join(u'\n')));
+
+    QImage page(420, 594, QImage::Format_RGB32);
+    page.setDotsPerMeterX(2000); // 2 px/mm
+    page.setDotsPerMeterY(2000);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        report::PagePainter::paintPage(prepared.pages.first(), painter);
+        // The designer draws the object from its data as well.
+        report::PagePainter::paintObject(picture, picture.geometry.translated(10, 10), painter);
+    }
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                QFAIL(qPrintable(u"the referenced file shows at %1,%2"_s.arg(x).arg(y)));
+        }
     }
 }
 

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void cleanup();
     void malformedTemplate_data();
     void malformedTemplate();
+    void templateBeyondLimits_data();
+    void templateBeyondLimits();
     void saveIntoReadOnlyFolder();
     void killedWhileSaving();
 
@@ -118,6 +120,106 @@ void TestTemplateFaults::malformedTemplate()
     QVERIFY(!designerShown);
     QVERIFY(form.isEnabled());
     QCOMPARE(fileBytes(templatePath()), bytes);
+}
+
+void TestTemplateFaults::templateBeyondLimits_data()
+{
+    QTest::addColumn<QByteArray>("find");    // in the default template's text ...
+    QTest::addColumn<QByteArray>("replace"); // ... replaced by this
+    QTest::addColumn<QString>("attribute");  // what the messages name
+    // The customer field: <text id=".." name="Memo.." left="27" top="15" width="110" height="5"
+    QTest::newRow("negative width") << QByteArray("width=\"110\"") << QByteArray("width=\"-3\"")
+                                    << u"width"_s;
+    QTest::newRow("negative height")
+        << QByteArray("left=\"27\" top=\"15\" width=\"110\" height=\"5\"")
+        << QByteArray("left=\"27\" top=\"15\" width=\"110\" height=\"-0.5\"") << u"height"_s;
+    QTest::newRow("far off the band") << QByteArray("left=\"27\" top=\"15\"")
+                                      << QByteArray("left=\"27\" top=\"99999\"") << u"top"_s;
+    // Written by hand: a band and a page beyond their limits are mended the same way.
+    QTest::newRow("band of negative height") << QByteArray("height=\"8\" dataset")
+                                             << QByteArray("height=\"-8\" dataset") << u"height"_s;
+    QTest::newRow("paper longer than any page")
+        << QByteArray("width=\"210\" height=\"297\"") << QByteArray("width=\"210\" height=\"20000\"")
+        << u"height"_s;
+}
+
+void TestTemplateFaults::templateBeyondLimits()
+{
+    QFETCH(QByteArray, find);
+    QFETCH(QByteArray, replace);
+    QFETCH(QString, attribute);
+    const QByteArray good = report::TemplateWriter::toByteArray(report::defaultReceiptTemplate());
+    QCOMPARE(good.count(find), 1);
+    QByteArray bytes = good;
+    bytes.replace(find, replace);
+    writeFile(templatePath(), bytes);
+    const qsizetype at = bytes.indexOf(replace);
+    const qsizetype nameAt = bytes.lastIndexOf("name=\"", at) + 6;
+    const QString name = QString::fromUtf8(bytes.mid(nameAt, bytes.indexOf('"', nameAt) - nameAt));
+
+    TForm1 form(appDir());
+    ReceiptReport::attach(form);
+    form.show();
+    int previews = 0;
+    QString seenInDesigner; // the object's geometry there, or "page" for pages and bands
+    ModalAnswerer *answererPointer = nullptr;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *preview = qobject_cast<PreviewWindow *>(modal)) {
+            ++previews;
+            preview->reject();
+        } else if (auto *designer = qobject_cast<designer::DesignerWindow *>(modal)) {
+            // Once the operator has been told, the mended design is saved.
+            if (answererPointer->texts.size() < 2)
+                return;
+            const report::Report &report = designer->document()->report();
+            seenInDesigner = u"page"_s;
+            for (const report::Band &band : report.page(0).bands) {
+                for (const report::ReportObject &object : band.objects) {
+                    if (object.name == name)
+                        seenInDesigner = u"%1,%2,%3,%4"_s.arg(object.geometry.x())
+                                             .arg(object.geometry.y())
+                                             .arg(object.geometry.width())
+                                             .arg(object.geometry.height());
+                }
+            }
+            QVERIFY(designer->document()->isModified());
+            designer->save();
+            designer->close();
+        }
+    });
+    answererPointer = &answerer;
+
+    // Printing refuses the template and names the object and the value.
+    typeReceipt(form, u"甲"_s, {u"纸"_s});
+    QTest::mouseClick(form.ToolButton8, Qt::LeftButton);
+    QCOMPARE(answerer.texts.size(), 1);
+    QVERIFY2(answerer.texts.first().contains(name) && answerer.texts.first().contains(attribute),
+             qPrintable(answerer.texts.first()));
+    QCOMPARE(previews, 0);
+
+    // The designer opens it, lists the object, and brings it within the limits.
+    QTest::mouseClick(form.ToolButton7, Qt::LeftButton);
+    QTRY_VERIFY(!seenInDesigner.isEmpty());
+    QCOMPARE(answerer.texts.size(), 2);
+    QVERIFY2(answerer.texts.last().contains(name) && answerer.texts.last().contains(attribute),
+             qPrintable(answerer.texts.last()));
+    QVERIFY(form.isEnabled());
+    const report::Report saved = report::TemplateReader::read(fileBytes(templatePath()));
+    for (const report::Band &band : saved.page(0).bands) {
+        for (const report::ReportObject &object : band.objects) {
+            if (object.name != name)
+                continue;
+            const QRectF g = object.geometry;
+            QCOMPARE(u"%1,%2,%3,%4"_s.arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()),
+                     seenInDesigner);
+            QVERIFY(g.width() >= 0 && g.height() >= 0 && g.y() <= 10000);
+        }
+    }
+
+    // Saved, it prints again.
+    QTest::mouseClick(form.ToolButton8, Qt::LeftButton);
+    QTRY_COMPARE(previews, 1);
+    QCOMPARE(answerer.texts.size(), 2);
 }
 
 void TestTemplateFaults::saveIntoReadOnlyFolder()

@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "report/defaulttemplate.h"
 #include "report/layoutengine.h"
+#include "report/pagelimits.h"
 #include "report/report.h"
 
 #include <QTest>
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void progressHandlerStopsTheRun_data();
     void progressHandlerStopsTheRun();
     void progressCountsOnlyGrow();
+    void pagesStopAtThePreviewLimits_data();
+    void pagesStopAtThePreviewLimits();
 };
 
 namespace {
@@ -332,6 +335,55 @@ void TestLayout::progressCountsOnlyGrow()
         QVERIFY(calls[i][2] >= 1 && calls[i][2] <= prepared.pages.size());
     }
     QCOMPARE(calls.last()[2], int(prepared.pages.size())); // row 90 is on the last page
+}
+
+void TestLayout::pagesStopAtThePreviewLimits_data()
+{
+    QTest::addColumn<QSizeF>("paper");  // mm
+    QTest::addColumn<double>("bandHeight");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pages");     // laid out
+    QTest::addColumn<bool>("stopped");  // and an error line says the rest was left out
+
+    // One row a page: as many pages as rows up to the count the preview shows.
+    QTest::newRow("a receipt") << QSizeF(210, 297) << 270.0 << 3 << 3 << false;
+    QTest::newRow("as many pages as allowed")
+        << QSizeF(10, 20) << 15.0 << PageLimits::MaxPages << PageLimits::MaxPages << false;
+    QTest::newRow("one row more")
+        << QSizeF(10, 20) << 15.0 << PageLimits::MaxPages + 1 << PageLimits::MaxPages << true;
+    // Ten-metre sheets reach the paper length first.
+    const int longSheets = int(PageLimits::MaxTotalLength / PageLimits::MaxSide);
+    QTest::newRow("ten-metre sheets")
+        << QSizeF(10, PageLimits::MaxSide) << 9000.0 << longSheets + 5 << longSheets << true;
+}
+
+void TestLayout::pagesStopAtThePreviewLimits()
+{
+    QFETCH(QSizeF, paper);
+    QFETCH(double, bandHeight);
+    QFETCH(int, rows);
+    QFETCH(int, pages);
+    QFETCH(bool, stopped);
+    Report report;
+    report.setMainDatasetName(u"rows"_qs);
+    Page page;
+    page.paperSize = paper;
+    page.margins = QMarginsF(0, 0, 0, 0);
+    Band band;
+    band.type = BandType::MasterData;
+    band.height = bandHeight;
+    page.bands.append(band);
+    report.addPage(page);
+    MemoryDataset dataset(u"rows"_qs, {u"n"_qs});
+    for (int i = 0; i < rows; ++i)
+        dataset.appendRow({i});
+    const PreparedReport prepared = LayoutEngine::prepare(report, &dataset);
+    QCOMPARE(prepared.pages.size(), pages);
+    QCOMPARE(prepared.errors.size(), stopped ? 1 : 0);
+    if (stopped)
+        QVERIFY2(prepared.errors.first().contains(u"只排出了前 %1 页"_qs.arg(pages)),
+                 qPrintable(prepared.errors.first()));
+    QVERIFY(!prepared.cancelled);
 }
 
 QTEST_GUILESS_MAIN(TestLayout)

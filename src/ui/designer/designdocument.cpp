@@ -7,9 +7,13 @@
 #include "replacereportcommand.h"
 
 #include "core/error.h"
+#include "report/objectlimits.h"
+#include "report/pagelimits.h"
 #include "report/templatefile.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace designer {
 
@@ -56,7 +60,9 @@ void DesignDocument::changeProperty(
         const report::ReportObject *object = m_report.object(id);
         if (!object)
             continue;
-        const QVariant value = newValue(*object);
+        // No edit takes an object beyond its limits: what the designer saves reads back.
+        const QVariant value =
+            report::ObjectLimits::clampProperty(object->type, property, newValue(*object));
         if (value != object->property(property))
             new ChangeObjectProperty(this, id, property, value, macro);
     }
@@ -80,8 +86,11 @@ void DesignDocument::changeGeometries(const QHash<int, QRectF> &geometries, int 
     QHash<int, QRectF> known;
     for (auto it = geometries.begin(); it != geometries.end(); ++it) {
         const report::ReportObject *object = m_report.object(it.key());
-        if (object && object->geometry != it.value())
-            known.insert(it.key(), it.value());
+        if (!object)
+            continue;
+        const QRectF geometry = report::ObjectLimits::clampGeometry(object->type, it.value());
+        if (object->geometry != geometry)
+            known.insert(it.key(), geometry);
     }
     if (known.isEmpty())
         return;
@@ -94,7 +103,10 @@ void DesignDocument::moveObjectsToBands(const QList<BandMove> &moves, const QStr
     for (const BandMove &move : moves) {
         if (m_report.object(move.objectId) && m_report.band(move.bandId)
             && m_report.bandOfObject(move.objectId) != move.bandId)
-            new MoveObjectToBand(this, move.objectId, move.bandId, move.geometry, macro);
+            new MoveObjectToBand(this, move.objectId, move.bandId,
+                                 report::ObjectLimits::clampGeometry(
+                                     m_report.object(move.objectId)->type, move.geometry),
+                                 macro);
     }
     if (macro->childCount() == 0) {
         delete macro;
@@ -137,10 +149,13 @@ QList<int> DesignDocument::addObjects(int bandId, const QList<report::ReportObje
     auto *macro = new QUndoCommand(text);
     QList<int> ids;
     QSet<QString> taken = objectNames();
+    // Numbers already found taken per kind: thousands of pasted copies do not each count from 1.
+    QHash<int, int> firstFree;
     for (report::ReportObject object : objects) {
+        object = report::ObjectLimits::clamped(object);
         object.id = m_report.allocateId();
         if (object.name.isEmpty() || taken.contains(object.name))
-            object.name = uniqueName(object.type, taken);
+            object.name = uniqueName(object.type, taken, &firstFree[int(object.type)]);
         taken.insert(object.name);
         ids.append(object.id);
         new AddObject(this, bandId, object, macro);
@@ -163,6 +178,61 @@ void DesignDocument::removeObjects(const QList<int> &objectIds, const QString &t
     m_undoStack.push(macro);
 }
 
+QList<int> DesignDocument::clampToLimits(const QString &text)
+{
+    const auto bounded = [](double value, double minimum) {
+        return std::clamp(value, minimum, report::PageLimits::MaxSide);
+    };
+    QList<std::pair<int, PageSetup>> setups;
+    QList<std::pair<int, double>> heights;
+    auto *objects = new QUndoCommand(text);
+    QList<int> changed;
+    for (int i = 0; i < m_report.pageCount(); ++i) {
+        const report::Page &page = m_report.page(i);
+        PageSetup setup = PageSetup::of(page);
+        setup.paperSize = QSizeF(bounded(setup.paperSize.width(), report::PageLimits::MinPaperSide),
+                                 bounded(setup.paperSize.height(), report::PageLimits::MinPaperSide));
+        setup.margins = QMarginsF(bounded(setup.margins.left(), 0), bounded(setup.margins.top(), 0),
+                                  bounded(setup.margins.right(), 0),
+                                  bounded(setup.margins.bottom(), 0));
+        if (!(setup == PageSetup::of(page)))
+            setups.append({i, setup});
+        for (const report::Band &band : page.bands) {
+            if (band.height != bounded(band.height, 0))
+                heights.append({band.id, bounded(band.height, 0)});
+            for (const report::ReportObject &object : band.objects) {
+                const report::ReportObject within = report::ObjectLimits::clamped(object);
+                if (within == object)
+                    continue;
+                changed.append(object.id);
+                for (report::ObjectProperty property :
+                     {report::ObjectProperty::Geometry, report::ObjectProperty::Font,
+                      report::ObjectProperty::Frame}) {
+                    if (within.property(property) != object.property(property))
+                        new ChangeObjectProperty(this, object.id, property,
+                                                 within.property(property), objects);
+                }
+            }
+        }
+    }
+    if (setups.isEmpty() && heights.isEmpty() && objects->childCount() == 0) {
+        delete objects;
+        return {};
+    }
+    // Paper, margins, band heights and objects: one undo step.
+    m_undoStack.beginMacro(text);
+    for (const auto &[index, setup] : std::as_const(setups))
+        setPageSetup(index, setup);
+    for (const auto &[bandId, height] : std::as_const(heights))
+        resizeBand(bandId, height, 0);
+    if (objects->childCount() == 0)
+        delete objects;
+    else
+        m_undoStack.push(objects);
+    m_undoStack.endMacro();
+    return changed;
+}
+
 QSet<QString> DesignDocument::objectNames() const
 {
     QSet<QString> names;
@@ -176,7 +246,8 @@ QSet<QString> DesignDocument::objectNames() const
     return names;
 }
 
-QString DesignDocument::uniqueName(report::ObjectType type, const QSet<QString> &taken)
+QString DesignDocument::uniqueName(report::ObjectType type, const QSet<QString> &taken,
+                                   int *lastTaken)
 {
     QString prefix;
     switch (type) {
@@ -185,10 +256,13 @@ QString DesignDocument::uniqueName(report::ObjectType type, const QSet<QString> 
     case report::ObjectType::Rectangle: prefix = QStringLiteral("Shape"); break;
     case report::ObjectType::Picture: prefix = QStringLiteral("Picture"); break;
     }
-    for (int n = 1;; ++n) {
+    for (int n = lastTaken ? *lastTaken + 1 : 1;; ++n) {
         const QString name = prefix + QString::number(n);
-        if (!taken.contains(name))
+        if (!taken.contains(name)) {
+            if (lastTaken)
+                *lastTaken = n;
             return name;
+        }
     }
 }
 

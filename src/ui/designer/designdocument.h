@@ -80,10 +80,18 @@ public:
     // scanned form under the first page stay. One undo step.
     void replaceReport(const report::Report &report, const QString &text);
 
+    // Brings paper, margins, band heights (see report::PageLimits) and every object (see
+    // report::ObjectLimits) within their limits, as one undo step named text; returns the ids of
+    // the objects it changed; nothing when all is within.
+    QList<int> clampToLimits(const QString &text);
+
     // Names in use by bands and objects, and a free name for a new object of a type
     // (Memo1, Line2 ...).
     QSet<QString> objectNames() const;
-    static QString uniqueName(report::ObjectType type, const QSet<QString> &taken);
+    // With lastTaken, numbers up to it are known to be taken and the number chosen is stored
+    // there, for naming many objects in a row.
+    static QString uniqueName(report::ObjectType type, const QSet<QString> &taken,
+                              int *lastTaken = nullptr);
 
     // A fresh id for merging the steps of one mouse drag.
     int newDragId() { return ++m_lastDragId; }

@@ -16,6 +16,7 @@
 
 #include "core/error.h"
 #include "report/dataset.h"
+#include "report/rasterimage.h"
 #include "ui/paper/backgrounddialog.h"
 
 #include <QAction>
@@ -596,7 +597,7 @@ void DesignerWindow::insertPicture()
 {
     const QString path = QFileDialog::getOpenFileName(
         this, QStringLiteral("插入图片"), QString(),
-        QStringLiteral("图片(*.png *.jpg *.jpeg *.bmp *.gif *.svg)"));
+        QStringLiteral("图片(*.png *.jpg *.jpeg *.bmp *.gif)"));
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -604,8 +605,8 @@ void DesignerWindow::insertPicture()
         throw Error(QStringLiteral("无法读取图片文件 %1：%2。请确认文件存在并可读取。")
                         .arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
-    QImage image;
-    if (!image.loadFromData(bytes))
+    const QImage image = report::RasterImage::decode(bytes);
+    if (image.isNull())
         throw Error(QStringLiteral("%1 不是可识别的图片。请选择 PNG、JPEG 或 BMP 图片。").arg(path));
     report::ReportObject picture;
     picture.type = report::ObjectType::Picture;
@@ -670,11 +671,7 @@ void DesignerWindow::paste()
     QList<QRectF> taken;
     for (const report::ReportObject &object : band->objects)
         taken.append(object.geometry);
-    for (report::ReportObject &object : objects) {
-        while (taken.contains(object.geometry))
-            object.geometry.translate(PasteOffset, PasteOffset);
-        taken.append(object.geometry);
-    }
+    ObjectClipboard::moveOffTaken(objects, taken, PasteOffset);
     m_scene->selectObjects(m_document->addObjects(bandId, objects, QStringLiteral("粘贴")));
     m_view->setFocus();
 }

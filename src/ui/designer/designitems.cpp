@@ -7,6 +7,7 @@
 
 #include "report/overflowcheck.h"
 #include "report/pagepainter.h"
+#include "report/rasterimage.h"
 #include "report/textexpression.h"
 #include "report/report.h"
 
@@ -55,7 +56,7 @@ void PageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         // The scanned form under everything, to place the objects on its boxes.
         if (m_backgroundData != page->background.imageData) {
             m_backgroundData = page->background.imageData;
-            m_background = QImage::fromData(m_backgroundData);
+            m_background = report::RasterImage::decode(m_backgroundData);
         }
         painter->save();
         painter->setClipRect(sheet);

@@ -19,6 +19,13 @@ public:
     static QMimeData *toMimeData(const QList<report::ReportObject> &objects);
     // The objects, or none when the data is not ours or cannot be read.
     static QList<report::ReportObject> fromMimeData(const QMimeData *data);
+
+    // Moves every pasted object that lands exactly on a taken place (an object already in the
+    // band, or one pasted before it) down and right by offset until it lies alone, so every copy
+    // stays visible. Linear in the objects however many land alike: each place remembers where
+    // the last copy onto it ended up.
+    static void moveOffTaken(QList<report::ReportObject> &objects, const QList<QRectF> &taken,
+                             double offset);
 };
 
 } // namespace designer

@@ -3,6 +3,7 @@
 #include "designdocument.h"
 #include "designscene.h"
 
+#include "report/objectlimits.h"
 #include "report/report.h"
 
 #include <QCheckBox>
@@ -23,11 +24,11 @@ namespace designer {
 
 namespace {
 
-QDoubleSpinBox *makeMmSpin(QWidget *parent, double min, double max)
+QDoubleSpinBox *makeMmSpin(QWidget *parent, const report::ValueRange &range)
 {
     auto *spin = new QDoubleSpinBox(parent);
     spin->setDecimals(2);
-    spin->setRange(min, max);
+    spin->setRange(range.minimum, range.maximum);
     spin->setSingleStep(0.1);
     spin->setSuffix(QStringLiteral(" mm"));
     // Typed values apply when finished, not on every keystroke.
@@ -46,6 +47,15 @@ QString typeName(report::ObjectType type)
     return {};
 }
 
+// A row of widgets side by side, as one field of the form.
+QHBoxLayout *rowBox(QWidget *parent, QWidget **box)
+{
+    *box = new QWidget(parent);
+    auto *layout = new QHBoxLayout(*box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
 } // namespace
 
 PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidget *parent)
@@ -56,6 +66,7 @@ PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidg
     setObjectName(QStringLiteral("propertyPanel"));
     auto *outer = new QVBoxLayout(this);
     auto *form = new QFormLayout;
+    m_form = form;
     outer->addLayout(form);
     outer->addStretch(1);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -86,7 +97,8 @@ PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidg
     static const char *const geometryObjects[4] = {"leftSpin", "topSpin", "widthSpin",
                                                    "heightSpin"};
     for (int i = 0; i < 4; ++i) {
-        m_geometry[i] = makeMmSpin(this, i < 2 ? -1000.0 : -1000.0, 2000.0);
+        m_geometry[i] = makeMmSpin(this, i < 2 ? report::ObjectLimits::position()
+                                               : report::ObjectLimits::extent(report::ObjectType::Line));
         m_geometry[i]->setObjectName(QString::fromLatin1(geometryObjects[i]));
         form->addRow(QString::fromUtf8(geometryNames[i]), m_geometry[i]);
         connect(m_geometry[i], &QDoubleSpinBox::valueChanged, this, [this, i](double value) {
@@ -106,7 +118,8 @@ PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidg
 
     m_fontSize = new QDoubleSpinBox(this);
     m_fontSize->setObjectName(QStringLiteral("fontSize"));
-    m_fontSize->setRange(1.0, 200.0);
+    m_fontSize->setRange(report::ObjectLimits::fontSize().minimum,
+                         report::ObjectLimits::fontSize().maximum);
     m_fontSize->setDecimals(1);
     m_fontSize->setSuffix(QStringLiteral(" 磅"));
     m_fontSize->setKeyboardTracking(false);
@@ -116,7 +129,8 @@ PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidg
             applyFont([&](report::FontSpec &font) { font.pointSize = size; });
     });
 
-    auto *styleRow = new QHBoxLayout;
+    QWidget *styleBox = nullptr;
+    auto *styleRow = rowBox(this, &styleBox);
     m_bold = new QCheckBox(QStringLiteral("粗体"), this);
     m_italic = new QCheckBox(QStringLiteral("斜体"), this);
     m_underline = new QCheckBox(QStringLiteral("下划线"), this);
@@ -124,7 +138,7 @@ PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidg
     styleRow->addWidget(m_bold);
     styleRow->addWidget(m_italic);
     styleRow->addWidget(m_underline);
-    form->addRow(QString(), styleRow);
+    form->addRow(QString(), styleBox);
     connect(m_bold, &QCheckBox::clicked, this,
             [this](bool on) { applyFont([&](report::FontSpec &font) { font.bold = on; }); });
     connect(m_italic, &QCheckBox::clicked, this,
@@ -177,7 +191,9 @@ PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidg
               QStringLiteral("缩小字体以适应"));
     });
 
-    auto *sidesRow = new QHBoxLayout;
+    QWidget *sidesBox = nullptr;
+    auto *sidesRow = rowBox(this, &sidesBox);
+    sidesBox->setObjectName(QStringLiteral("frameSides"));
     static const char *const sideNames[4] = {"左", "上", "右", "下"};
     static const report::Frame::Side sides[4] = {report::Frame::Left, report::Frame::Top,
                                                  report::Frame::Right, report::Frame::Bottom};
@@ -189,9 +205,10 @@ PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidg
             applyFrame([&](report::Frame &frame) { frame.sides.setFlag(side, on); });
         });
     }
-    form->addRow(QStringLiteral("边框"), sidesRow);
+    form->addRow(QStringLiteral("边框"), sidesBox);
 
-    m_frameWidth = makeMmSpin(this, 0.0, 10.0);
+    m_frameWidth = makeMmSpin(this, report::ObjectLimits::frameWidth());
+    m_frameWidth->setObjectName(QStringLiteral("frameWidth"));
     form->addRow(QStringLiteral("边框宽度"), m_frameWidth);
     connect(m_frameWidth, &QDoubleSpinBox::valueChanged, this, [this](double width) {
         if (!m_updating)
@@ -207,12 +224,14 @@ PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidg
             applyFrame([&](report::Frame &frame) { frame.color = colour; });
     });
 
-    auto *fillRow = new QHBoxLayout;
+    QWidget *fillBox = nullptr;
+    auto *fillRow = rowBox(this, &fillBox);
+    fillBox->setObjectName(QStringLiteral("fill"));
     m_fillOn = new QCheckBox(QStringLiteral("填充"), this);
     m_fillColour = new QPushButton(this);
     fillRow->addWidget(m_fillOn);
     fillRow->addWidget(m_fillColour, 1);
-    form->addRow(QStringLiteral("背景"), fillRow);
+    form->addRow(QStringLiteral("背景"), fillBox);
     connect(m_fillOn, &QCheckBox::clicked, this, [this](bool on) {
         const QColor colour = on ? QColor(Qt::white) : QColor();
         apply(report::ObjectProperty::Fill, [&](const auto &) { return colour; },
@@ -244,10 +263,29 @@ PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidg
     connect(m_format, &QComboBox::activated, this, applyFormat);
     connect(m_format->lineEdit(), &QLineEdit::editingFinished, this, applyFormat);
 
+    m_keepAspect = new QCheckBox(QStringLiteral("保持图片比例"), this);
+    m_keepAspect->setObjectName(QStringLiteral("keepAspect"));
+    form->addRow(QString(), m_keepAspect);
+    connect(m_keepAspect, &QCheckBox::clicked, this, [this](bool on) {
+        apply(report::ObjectProperty::KeepAspectRatio, [&](const auto &) { return on; },
+              QStringLiteral("保持图片比例"));
+    });
+
+    // Which kinds of object each row applies to: a line has no font, a rectangle no text.
+    constexpr int All = Text | Line | Rectangle | Picture;
+    m_rows = {{m_name, All},          {m_text, Text},          {m_geometry[0], All},
+              {m_geometry[1], All},   {m_geometry[2], All},    {m_geometry[3], All},
+              {m_fontFamily, Text},   {m_fontSize, Text},      {styleBox, Text},
+              {m_fontColour, Text},   {m_hAlign, Text},        {m_vAlign, Text},
+              {m_wordWrap, Text},     {m_shrinkToFit, Text},   {sidesBox, Text | Picture},
+              {m_frameWidth, All},    {m_frameColour, All},    {fillBox, Text | Rectangle},
+              {m_format, Text},       {m_keepAspect, Picture}};
+
     m_editors = {m_name, m_text, m_geometry[0], m_geometry[1], m_geometry[2], m_geometry[3],
                  m_fontFamily, m_fontSize, m_bold, m_italic, m_underline, m_fontColour, m_hAlign,
                  m_vAlign, m_wordWrap, m_shrinkToFit, m_frameSides[0], m_frameSides[1], m_frameSides[2],
-                 m_frameSides[3], m_frameWidth, m_frameColour, m_fillOn, m_fillColour, m_format};
+                 m_frameSides[3], m_frameWidth, m_frameColour, m_fillOn, m_fillColour, m_format,
+                 m_keepAspect};
 
     connect(scene, &QGraphicsScene::selectionChanged, this, &PropertyPanel::refresh);
     connect(document, &DesignDocument::objectChanged, this, [this](int id) {
@@ -278,6 +316,22 @@ void PropertyPanel::refresh()
     m_updating = true;
     for (QWidget *editor : std::as_const(m_editors))
         editor->setEnabled(object != nullptr);
+    // Rows show what applies to every selected object, and nothing without a selection.
+    int kinds = 0; // the kinds selected
+    bool anyBox = false;
+    for (int id : ids) {
+        if (const report::ReportObject *selected = m_document->report().object(id)) {
+            kinds |= kindBit(selected->type);
+            anyBox = anyBox || !report::ObjectLimits::hasSignedExtent(selected->type);
+        }
+    }
+    for (const Row &row : std::as_const(m_rows))
+        m_form->setRowVisible(row.field, object && (row.kinds & kinds) == kinds && kinds != 0);
+    const bool lines = kinds == Line || kinds == Rectangle;
+    if (auto *label = qobject_cast<QLabel *>(m_form->labelForField(m_frameWidth)))
+        label->setText(lines ? QStringLiteral("线宽") : QStringLiteral("边框宽度"));
+    if (auto *label = qobject_cast<QLabel *>(m_form->labelForField(m_frameColour)))
+        label->setText(lines ? QStringLiteral("线条颜色") : QStringLiteral("边框颜色"));
     if (!object) {
         m_summary->setText(QStringLiteral("未选中对象。单击页面上的对象查看和修改它的属性。"));
         m_name->clear();
@@ -285,6 +339,11 @@ void PropertyPanel::refresh()
         m_updating = false;
         return;
     }
+    // A box never takes a negative extent; a line keeps its direction.
+    const report::ValueRange extent = report::ObjectLimits::extent(
+        anyBox ? report::ObjectType::Rectangle : report::ObjectType::Line);
+    for (int i = 2; i < 4; ++i)
+        m_geometry[i]->setRange(extent.minimum, extent.maximum);
     m_summary->setText(ids.size() == 1
                            ? QStringLiteral("%1：%2").arg(typeName(object->type), object->name)
                            : QStringLiteral("已选中 %1 个对象（修改将作用于全部）").arg(ids.size()));
@@ -316,7 +375,19 @@ void PropertyPanel::refresh()
     m_fillOn->setChecked(style.fill.isValid());
     setColourButton(m_fillColour, style.fill);
     m_format->setCurrentText(object->format.pattern());
+    m_keepAspect->setChecked(object->keepAspectRatio);
     m_updating = false;
+}
+
+int PropertyPanel::kindBit(report::ObjectType type)
+{
+    switch (type) {
+    case report::ObjectType::Text: return Text;
+    case report::ObjectType::Line: return Line;
+    case report::ObjectType::Rectangle: return Rectangle;
+    case report::ObjectType::Picture: return Picture;
+    }
+    return 0;
 }
 
 void PropertyPanel::editText()

@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QFontComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -21,7 +22,9 @@ class DesignDocument;
 class DesignScene;
 
 // The properties of the selected objects: shows the first one's values and turns every edit into
-// property commands, one undo step for all selected objects together.
+// property commands, one undo step for all selected objects together. Only the rows that apply to
+// every selected kind of object show (no font for a line); without a selection none do. Entries
+// keep within the object limits the template file has (report::ObjectLimits).
 class PropertyPanel : public QWidget
 {
     Q_OBJECT
@@ -45,6 +48,14 @@ private:
     void applyGeometry(int coordinate, double value);
     void commitText();
     void setColourButton(QPushButton *button, const QColor &colour);
+
+    enum Kind { Text = 1, Line = 2, Rectangle = 4, Picture = 8 };
+    static int kindBit(report::ObjectType type);
+    struct Row
+    {
+        QWidget *field;
+        int kinds; // Kind bits
+    };
 
     DesignDocument *m_document;
     DesignScene *m_scene;
@@ -70,7 +81,10 @@ private:
     QCheckBox *m_fillOn;
     QPushButton *m_fillColour;
     QComboBox *m_format;
+    QCheckBox *m_keepAspect;
+    QFormLayout *m_form;
     QList<QWidget *> m_editors;
+    QList<Row> m_rows;
 };
 
 } // namespace designer

@@ -8,9 +8,11 @@
 #include "report/templatefile.h"
 
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPageSize>
 #include <QPointer>
 #include <QPrinterInfo>
+#include <QTimer>
 #include <QWidget>
 
 namespace designer {
@@ -19,10 +21,20 @@ void ReportDesigner::design(report::Report &report, const QString &templatePath,
                             QWidget *mainWindow, report::Dataset *dataset,
                             PreviewFunction preview)
 {
-    report::loadTemplate(report, templatePath);
+    // A file the designer cannot open could never be mended: values beyond their limits are
+    // opened, brought within them as one undo step, and named to the operator.
+    QStringList breaches;
+    report::loadTemplate(report, templatePath, &breaches);
     ensurePage(report);
     std::unique_ptr<DesignerWindow> window(
         createWindow(report, templatePath, dataset, std::move(preview)));
+    if (!breaches.isEmpty()) {
+        window->document()->clampToLimits(QStringLiteral("修正超出范围的值"));
+        QTimer::singleShot(0, window.get(), [window = window.get(), templatePath, breaches] {
+            QMessageBox::warning(window, QStringLiteral("模板需要修正"),
+                                 limitBreachMessage(templatePath, breaches));
+        });
+    }
     runModal(window.get(), mainWindow);
     report = window->document()->report();
 }
@@ -70,6 +82,19 @@ void ReportDesigner::ensurePage(report::Report &report)
     page.paperSize = defaultPaperSize();
     page.margins = QMarginsF(10.0, 10.0, 10.0, 10.0);
     report.addPage(page);
+}
+
+QString ReportDesigner::limitBreachMessage(const QString &templatePath,
+                                          const QStringList &breaches)
+{
+    constexpr int Shown = 12; // the rest are summed up: the box must fit on the screen
+    QStringList lines = breaches.mid(0, Shown);
+    if (breaches.size() > Shown)
+        lines.append(QStringLiteral("……以及另外 %1 处").arg(breaches.size() - Shown));
+    return QStringLiteral("模板 %1 中有数值超出允许的范围，打印会因此失败：\n\n%2\n\n"
+                          "设计器已把这些数值改到范围之内（可以撤销）。请检查这些页面、区域和对象，"
+                          "然后保存模板。")
+        .arg(templatePath, lines.join(QLatin1Char('\n')));
 }
 
 QSizeF ReportDesigner::defaultPaperSize()

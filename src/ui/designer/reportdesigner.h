@@ -44,6 +44,10 @@ public:
     static void ensurePage(report::Report &report);
     static QSizeF defaultPaperSize();
 
+    // What the designer tells the operator when it opened a template with objects beyond their
+    // limits (breaches as the template reader describes them).
+    static QString limitBreachMessage(const QString &templatePath, const QStringList &breaches);
+
     // The dataset and fields the field list shows when no dataset is given.
     static QString receiptDatasetName();
     static QStringList receiptFieldNames();

@@ -1,7 +1,9 @@
 #include "ui/preview/preparedreportfile.h"
 
 #include "core/error.h"
+#include "report/pagelimits.h"
 #include "report/preparedreport.h"
+#include "ui/preview/pageview.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -14,9 +16,13 @@ namespace {
 
 constexpr quint32 Magic = 0x504A5052; // "PJPR"
 constexpr quint16 Version = 1;
-// Bounds that no real receipt comes near; they keep a damaged file from asking for gigabytes.
-constexpr quint32 MaxPages = 100000;
+// Pages: what the preview can show (see PageLimits). Items: a bound no real receipt comes near;
+// it keeps a damaged file from asking for gigabytes.
 constexpr quint32 MaxItemsPerPage = 1000000;
+
+// The page view places the sheets in int pixels; at its largest zoom on a 192 dpi screen all the
+// paper the limits allow must still fit.
+static_assert(report::PageLimits::MaxTotalLength / 25.4 * 192.0 * PageView::MaxZoom < 2.0e9);
 
 void writeItem(QDataStream &out, const report::PreparedItem &item)
 {
@@ -109,14 +115,33 @@ report::PreparedReport load(const QString &path)
     report::PreparedReport prepared;
     quint32 pageCount = 0;
     in >> pageCount;
-    if (in.status() != QDataStream::Ok || pageCount > MaxPages)
+    if (in.status() != QDataStream::Ok)
         throw damaged(path);
+    if (pageCount > quint32(report::PageLimits::MaxPages))
+        throw Error(QStringLiteral("文件“%1”有 %2 页，超过预览能显示的 %3 页，无法打开。")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(pageCount)
+                        .arg(report::PageLimits::MaxPages));
+    double length = 0.0;
     for (quint32 p = 0; p < pageCount; ++p) {
         report::PreparedPage page;
         quint32 itemCount = 0;
         in >> page.size >> itemCount;
-        if (in.status() != QDataStream::Ok || itemCount > MaxItemsPerPage || !page.size.isValid())
+        if (in.status() != QDataStream::Ok || itemCount > MaxItemsPerPage)
             throw damaged(path);
+        if (!report::PageLimits::sizeFits(page.size))
+            throw Error(QStringLiteral("文件“%1”第 %2 页的大小 %3 × %4 mm 超出预览能显示的范围"
+                                       "（每边大于 0、最多 %5 mm），无法打开。")
+                            .arg(QDir::toNativeSeparators(path))
+                            .arg(p + 1)
+                            .arg(page.size.width())
+                            .arg(page.size.height())
+                            .arg(report::PageLimits::MaxSide));
+        length += page.size.height();
+        if (length > report::PageLimits::MaxTotalLength)
+            throw Error(QStringLiteral("文件“%1”的页面总长超过预览能显示的 %2 米，无法打开。")
+                            .arg(QDir::toNativeSeparators(path))
+                            .arg(report::PageLimits::MaxTotalLength / 1000.0, 0, 'f', 0));
         for (quint32 i = 0; i < itemCount; ++i) {
             report::PreparedItem item;
             if (!readItem(in, item))

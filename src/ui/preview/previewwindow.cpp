@@ -31,6 +31,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QSpinBox>
@@ -759,8 +760,10 @@ void PreviewWindow::loadSettings()
     PREVIEW_SETTINGS(settings);
     settings.beginGroup(QStringLiteral("Preview"));
     const QSize size = settings.value(QStringLiteral("size")).toSize();
+    // Kept from another, larger screen or written by hand: never beyond this one.
+    const QSize available = screen() ? screen()->availableGeometry().size() : size;
     if (size.isValid())
-        resize(size);
+        resize(size.boundedTo(available));
     m_exportFolder = settings.value(QStringLiteral("exportFolder")).toString();
     // The zoom starts at the program's setting; a fitting mode the operator chose comes back.
     const QString mode = settings.value(QStringLiteral("zoomMode")).toString();

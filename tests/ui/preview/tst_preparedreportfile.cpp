@@ -1,6 +1,7 @@
 #include "ui/preview/preparedreportfile.h"
 
 #include "core/error.h"
+#include "report/pagelimits.h"
 #include "report/preparedreport.h"
 
 #include <QDataStream>
@@ -145,7 +146,33 @@ void TestPreparedReportFile::refusesOtherFiles_data()
         QDataStream out(&huge, QIODevice::WriteOnly);
         out << quint32(0x504A5052) << quint16(1) << quint32(0xFFFFFFFF);
     }
-    QTest::newRow("absurd page count") << huge << QStringLiteral("已损坏");
+    QTest::newRow("absurd page count") << huge << QStringLiteral("超过预览能显示的");
+
+    // Beyond what the preview can show: refused before any page is kept.
+    const auto pages = [](const QList<QSizeF> &sizes, int repeat = 1) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(0x504A5052) << quint16(1) << quint32(sizes.size() * repeat);
+        for (int i = 0; i < repeat; ++i) {
+            for (const QSizeF &size : sizes)
+                out << size << quint32(0);
+        }
+        return bytes;
+    };
+    QTest::newRow("one more page than the preview shows")
+        << pages({QSizeF(210, 297)}, report::PageLimits::MaxPages + 1)
+        << QStringLiteral("超过预览能显示的 100000 页");
+    QTest::newRow("a sheet longer than any page")
+        << pages({QSizeF(210, 297), QSizeF(1, 10001)}) << QStringLiteral("第 2 页的大小 1 × 10001 mm");
+    QTest::newRow("a sheet of no width")
+        << pages({QSizeF(0, 297)}) << QStringLiteral("第 1 页的大小");
+    QTest::newRow("a sheet of no number")
+        << pages({QSizeF(qQNaN(), 297)}) << QStringLiteral("第 1 页的大小");
+    QTest::newRow("more paper than the preview lays out")
+        << pages({QSizeF(10, report::PageLimits::MaxSide)},
+                 int(report::PageLimits::MaxTotalLength / report::PageLimits::MaxSide) + 1)
+        << QStringLiteral("页面总长超过");
 }
 
 void TestPreparedReportFile::refusesOtherFiles()

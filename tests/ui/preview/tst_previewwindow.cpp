@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void shortPreparationShowsNoProgress();
     void longPreparationCanBeCancelled_data();
     void longPreparationCanBeCancelled();
+    void storedSizeFitsTheScreen_data();
+    void storedSizeFitsTheScreen();
     void screenshots();
 
 private:
@@ -461,12 +464,36 @@ void TestPreviewWindow::outlineJumpsToPage()
     OutlinePanel *outline = window.outlinePanel();
     QVERIFY(outline->isVisible());
     QCOMPARE(outline->count(), window.pageView()->pageCount());
-    const QRect last = outline->visualItemRect(outline->item(outline->count() - 1));
-    outline->scrollToItem(outline->item(outline->count() - 1));
-    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {},
-                      outline->visualItemRect(outline->item(outline->count() - 1)).center());
-    Q_UNUSED(last);
+    const QModelIndex last = outline->model()->index(outline->count() - 1, 0);
+    outline->scrollTo(last);
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(last).center());
     QCOMPARE(window.pageView()->currentPage(), outline->count() - 1);
+}
+
+void TestPreviewWindow::storedSizeFitsTheScreen_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("fits") << QSize(640, 480) << true;
+    QTest::newRow("hand-edited 32000 x 32000") << QSize(32000, 32000) << false;
+    QTest::newRow("from a wider screen") << QSize(5000, 400) << false;
+}
+
+void TestPreviewWindow::storedSizeFitsTheScreen()
+{
+    QFETCH(QSize, stored);
+    QFETCH(bool, kept);
+    {
+        QSettings settings(QStringLiteral("piaoju"), QStringLiteral("piaoju"));
+        settings.setValue(QStringLiteral("Preview/size"), stored);
+    }
+    PreviewWindow window(report::Report(), &m_dataset);
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QVERIFY(window.width() <= available.width() && window.height() <= available.height());
+    if (kept)
+        QCOMPARE(window.size(), stored);
+    else
+        QCOMPARE(window.size(), stored.boundedTo(available));
 }
 
 void TestPreviewWindow::shortPreparationShowsNoProgress()

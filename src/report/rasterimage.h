@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+namespace report {
+
+// Pictures and page backgrounds are raster images only. A vector image (SVG) may name other files
+// that the decoder would read while drawing, pulling whatever they hold into the print.
+class RasterImage
+{
+public:
+    // The formats read, as QImageReader names them.
+    static bool isRasterFormat(const QByteArray &format);
+
+    // The image, or a null image when data is not a raster image this program reads. format, when
+    // given, receives the format the data was recognised as (empty when none).
+    static QImage decode(const QByteArray &data, QByteArray *format = nullptr);
+};
+
+} // namespace report
