@@ -13,12 +13,16 @@
 #include <QJsonObject>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 
 // background TEMPLATE SCAN [--out FILE]: registers the scan of the paper form by itself, embeds it
 // as the first page's background and says where it lies, for scripts and tests.
 
 namespace {
+
+// Rules this close (mm) are pieces of one printed line.
+constexpr double SameLine = 0.05;
 
 int backgroundUsage()
 {
@@ -30,12 +34,25 @@ int backgroundUsage()
     return 2;
 }
 
+// The distinct positions of the rules of one orientation, ascending: pieces of one line (a rule
+// crossed by a box, two boxes side by side) give one position, their mean weighted by length.
 QJsonArray positions(const QList<report::FormRule> &rules, Qt::Orientation orientation)
 {
-    QJsonArray array;
+    QList<std::pair<double, double>> found; // position, length
     for (const report::FormRule &rule : rules)
         if (rule.orientation == orientation)
-            array.append(rule.position);
+            found.append({rule.position, rule.to - rule.from});
+    std::sort(found.begin(), found.end());
+    QJsonArray array;
+    for (qsizetype i = 0; i < found.size();) {
+        double sum = 0, weight = 0;
+        const double first = found[i].first;
+        for (; i < found.size() && found[i].first - first <= SameLine; ++i) {
+            sum += found[i].first * found[i].second;
+            weight += found[i].second;
+        }
+        array.append(std::round(sum / weight * 1000) / 1000);
+    }
     return array;
 }
 

@@ -15,6 +15,8 @@ namespace {
 constexpr double MaxPixelsPerMm = 12.0;
 // Rules this long or longer tell the remaining skew.
 constexpr double SkewRuleLength = 20.0; // mm
+// The largest upright page looked at: A3 at the finest resolution used.
+constexpr double MaxPagePixels = 300.0 * 420.0 * MaxPixelsPerMm * MaxPixelsPerMm * 1.5;
 // Ink this close to the sheet's edge is the edge's shadow, not print.
 constexpr double EdgeMargin = 1.0; // mm
 
@@ -69,7 +71,8 @@ bool measure(const cv::Mat &page, int paper, const cv::Rect &box, bool horizonta
         xs.push_back(a + 0.5);
         ys.push_back(moment / sum);
     }
-    if (xs.size() < 8)
+    // Along a rule most columns show its stroke alone; along a row of text few do.
+    if (xs.size() < 8 || xs.size() < size_t(alongN) / 2)
         return false;
 
     double slope = 0, intercept = 0, mid = 0;
@@ -117,7 +120,22 @@ bool measure(const cv::Mat &page, int paper, const cv::Rect &box, bool horizonta
 FormRuleFinder::Result FormRuleFinder::find(const QImage &scan, const QTransform &pixelToPage,
                                             const QSizeF &pageSize)
 {
+    try {
+        return findOrThrow(scan, pixelToPage, pageSize);
+    } catch (const cv::Exception &) {
+        // A placement OpenCV cannot work with (far too fine or too coarse): no rules, which
+        // only means nothing to snap to.
+        return {};
+    }
+}
+
+FormRuleFinder::Result FormRuleFinder::findOrThrow(const QImage &scan,
+                                                   const QTransform &pixelToPage,
+                                                   const QSizeF &pageSize)
+{
     Result result;
+    if (!pixelToPage.isInvertible())
+        return result;
     if (scan.isNull() || pageSize.isEmpty())
         return result;
     const QImage grey = scan.format() == QImage::Format_Grayscale8
@@ -139,6 +157,9 @@ FormRuleFinder::Result FormRuleFinder::find(const QImage &scan, const QTransform
         source = reduced;
     }
     const double perMm = 1.0 / std::sqrt(std::abs(toPage.determinant()));
+    // The upright page is an image of its own; a page of metres is not looked at.
+    if (pageSize.width() * perMm * pageSize.height() * perMm > MaxPagePixels)
+        return result;
 
     // The page upright at perMm pixels per mm: page pixel (u, v) has its centre at
     // ((u + 0.5) / perMm, (v + 0.5) / perMm) mm; OpenCV samples the source at pixel centres.
@@ -181,7 +202,9 @@ FormRuleFinder::Result FormRuleFinder::find(const QImage &scan, const QTransform
 
     const int minLength = qCeil(MinLength * perMm);
     const int maxStroke = qCeil(MaxStroke * perMm) + 2;
-    const int gap = std::max(3, qRound(0.6 * perMm));
+    // Only dropouts of a pixel or two are bridged: wider gaps would join the strokes of a row of
+    // printed characters into a line.
+    const int gap = std::max(2, qRound(0.2 * perMm));
     double skewSum = 0, skewWeight = 0;
     for (const bool horizontal : {true, false}) {
         const cv::Size closeKernel = horizontal ? cv::Size(gap, 1) : cv::Size(1, gap);

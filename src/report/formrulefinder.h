@@ -31,6 +31,10 @@ public:
     // scan: the image (any format); pixelToPage: scan point (0, 0 at the first pixel's outer
     // corner) to page mm; pageSize: the sheet as printed, mm.
     static Result find(const QImage &scan, const QTransform &pixelToPage, const QSizeF &pageSize);
+
+private:
+    static Result findOrThrow(const QImage &scan, const QTransform &pixelToPage,
+                              const QSizeF &pageSize);
 };
 
 } // namespace report

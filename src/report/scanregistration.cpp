@@ -25,6 +25,9 @@ constexpr double MinContrast = 25.0;
 constexpr double AspectTolerance = 0.03;
 // A scan larger than the sheet by more than this (mm) is a whole scanner bed, not a crop.
 constexpr double CropSlack = 8.0;
+// Resolutions a scanner gives; anything else in a file is no help in placing the scan.
+constexpr double MinDpi = 50;
+constexpr double MaxDpi = 4800;
 
 cv::Mat greyMat(const QImage &grey)
 {
@@ -273,6 +276,18 @@ ScanRegistration::Result ScanRegistration::registerScan(const QImage &scan,
                                                         const QPointF &statedDpi,
                                                         const QSizeF &pageSize)
 {
+    try {
+        return registerOrThrow(scan, statedDpi, pageSize);
+    } catch (const cv::Exception &error) {
+        // OpenCV refuses what it cannot work with (an image far too small for the page, say).
+        throw Error(QStringLiteral("扫描图片无法自动定位（%1）。").arg(QString::fromStdString(error.msg)));
+    }
+}
+
+ScanRegistration::Result ScanRegistration::registerOrThrow(const QImage &scan,
+                                                           const QPointF &statedDpi,
+                                                           const QSizeF &pageSize)
+{
     if (scan.isNull() || scan.width() < 16 || scan.height() < 16)
         throw Error(QStringLiteral("扫描图片是空的或太小。"));
     if (pageSize.isEmpty())
@@ -301,6 +316,14 @@ ScanRegistration::Result ScanRegistration::registerScan(const QImage &scan,
         }
     }
     if (!placed) {
+        if (statedDpi.x() < MinDpi || statedDpi.y() < MinDpi || statedDpi.x() > MaxDpi
+            || statedDpi.y() > MaxDpi) {
+            if (statedDpi.x() > 0 && statedDpi.y() > 0)
+                throw Error(QStringLiteral("扫描图片中看不到纸张的边缘，图片文件记录的分辨率 %1 × %2 dpi "
+                                           "不像扫描仪的分辨率，无法自动定位。请用两个参考点手动定位。")
+                                .arg(statedDpi.x(), 0, 'f', 0)
+                                .arg(statedDpi.y(), 0, 'f', 0));
+        }
         if (statedDpi.x() <= 0 || statedDpi.y() <= 0)
             throw Error(QStringLiteral("扫描图片中看不到纸张的边缘，图片文件也没有记录分辨率，无法自动定位。"
                                        "请掀开扫描仪盖板或在票据后面垫一张深色的纸重新扫描，"

@@ -40,6 +40,10 @@ public:
     static void place(const QTransform &pixelToPage, const QSize &imagePixels,
                       PageBackground *background);
     static QTransform pixelToPage(const PageBackground &background, const QSize &imagePixels);
+
+private:
+    static Result registerOrThrow(const QImage &scan, const QPointF &statedDpi,
+                                  const QSizeF &pageSize);
 };
 
 } // namespace report

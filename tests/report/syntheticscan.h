@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QLineF>
 #include <QList>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QRectF>
 #include <QSizeF>
 #include <QTransform>
@@ -66,9 +68,10 @@ inline QList<QLineF> allLines(const Form &form)
 
 // dpi: the scanner's resolution; degrees: how the sheet lies turned on the glass (clockwise);
 // sheetEdges: a grey background around the sheet (lid open), else the scan is cropped to the
-// sheet; format "png" or "jpg" (quality 85).
+// sheet; format "png" or "jpg" (quality 85). rough: what a real scanner adds, an uneven
+// background, the sheet's shadow along two edges and grain in every pixel.
 inline Scan draw(const Form &form, double dpi, double degrees, bool sheetEdges,
-                 const char *format)
+                 const char *format, bool rough = false)
 {
     const double perMm = dpi / 25.4;
     QSize size;
@@ -94,8 +97,16 @@ inline Scan draw(const Form &form, double dpi, double degrees, bool sheetEdges,
     image.setDotsPerMeterY(qRound(dpi / 0.0254));
     {
         QPainter painter(&image);
+        if (rough && sheetEdges) {
+            QLinearGradient light(0, 0, size.width(), size.height());
+            light.setColorAt(0, QColor(40, 40, 46));
+            light.setColorAt(1, QColor(130, 128, 120));
+            painter.fillRect(image.rect(), light);
+        }
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setTransform(scan.pageToPixel);
+        if (rough)
+            painter.fillRect(QRectF(QPointF(0.5, 0.5), form.paper), QColor(25, 25, 25));
         painter.fillRect(QRectF(QPointF(0, 0), form.paper), QColor(252, 251, 247));
         // Forms are printed in colour; red reads dark enough in grey.
         const QColor ink(170, 30, 35);
@@ -112,6 +123,18 @@ inline Scan draw(const Form &form, double dpi, double degrees, bool sheetEdges,
         painter.setFont(font);
         for (const QRectF &box : form.boxes)
             painter.drawText(box.topLeft() + QPointF(1.5, 4), QStringLiteral("合计金额 Total"));
+    }
+    if (rough) {
+        QRandomGenerator grain(7);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int d = int(grain.bounded(17)) - 8;
+                const QRgb p = line[x];
+                line[x] = qRgb(qBound(0, qRed(p) + d, 255), qBound(0, qGreen(p) + d, 255),
+                               qBound(0, qBlue(p) + d, 255));
+            }
+        }
     }
     QBuffer buffer(&scan.file);
     buffer.open(QIODevice::WriteOnly);

@@ -71,6 +71,21 @@ double ruleError(const SyntheticScan::Form &form, const QList<FormRule> &rules)
         }
         worst = qMax(worst, best);
     }
+    // Nothing else is taken for a rule: not the printed captions, not the sheet's edges.
+    for (const FormRule &rule : rules) {
+        bool real = false;
+        for (const QLineF &line : SyntheticScan::allLines(form)) {
+            const bool horizontal = qFuzzyCompare(line.y1(), line.y2());
+            if (horizontal == (rule.orientation == Qt::Horizontal)
+                && qAbs((horizontal ? line.y1() : line.x1()) - rule.position) < 0.5)
+                real = true;
+        }
+        if (!real) {
+            qWarning("a rule at %.2f mm (%.1f to %.1f) is not on the form", rule.position,
+                     rule.from, rule.to);
+            return -1;
+        }
+    }
     return worst;
 }
 
@@ -107,19 +122,23 @@ void TestScanRegistration::registersScans_data()
     QTest::addColumn<bool>("sheetEdges");
     QTest::addColumn<QString>("format");
     QTest::addColumn<double>("tolerance");
+    QTest::addColumn<bool>("rough");
 
     const QSizeF form93(241, 93), form140(241, 140), a5(210, 148), a4(210, 297);
     // On a darker background: the sheet's edges give scale, skew and place.
-    QTest::newRow("241x93 300dpi +1° JPEG") << form93 << 300.0 << 1.0 << true << "jpg" << 0.1;
-    QTest::newRow("241x93 200dpi -2° PNG") << form93 << 200.0 << -2.0 << true << "png" << 0.1;
-    QTest::newRow("241x140 600dpi +2° JPEG") << form140 << 600.0 << 2.0 << true << "jpg" << 0.1;
-    QTest::newRow("A5 landscape 400dpi -0.6° JPEG") << a5 << 400.0 << -0.6 << true << "jpg" << 0.1;
-    QTest::newRow("A4 600dpi colour -1.5° JPEG") << a4 << 600.0 << -1.5 << true << "jpg" << 0.1;
-    QTest::newRow("A4 200dpi 0° PNG") << a4 << 200.0 << 0.0 << true << "png" << 0.1;
+    QTest::newRow("241x93 300dpi +1° JPEG") << form93 << 300.0 << 1.0 << true << "jpg" << 0.1 << false;
+    QTest::newRow("241x93 200dpi -2° PNG") << form93 << 200.0 << -2.0 << true << "png" << 0.1 << false;
+    QTest::newRow("241x140 600dpi +2° JPEG") << form140 << 600.0 << 2.0 << true << "jpg" << 0.1 << false;
+    QTest::newRow("A5 landscape 400dpi -0.6° JPEG") << a5 << 400.0 << -0.6 << true << "jpg" << 0.1 << false;
+    QTest::newRow("A4 600dpi colour -1.5° JPEG") << a4 << 600.0 << -1.5 << true << "jpg" << 0.1 << false;
+    QTest::newRow("A4 200dpi 0° PNG") << a4 << 200.0 << 0.0 << true << "png" << 0.1 << false;
     // Cropped to the sheet: scale from the file, skew from the printed rules.
-    QTest::newRow("cropped 241x93 300dpi +1.5° PNG") << form93 << 300.0 << 1.5 << false << "png" << 0.3;
-    QTest::newRow("cropped 241x93 200dpi -2° JPEG") << form93 << 200.0 << -2.0 << false << "jpg" << 0.3;
-    QTest::newRow("cropped A4 600dpi +0.8° JPEG") << a4 << 600.0 << 0.8 << false << "jpg" << 0.3;
+    // As a scanner gives it: uneven background, the sheet's shadow, grain.
+    QTest::newRow("241x93 300dpi -1.3° JPEG rough") << form93 << 300.0 << -1.3 << true << "jpg" << 0.1 << true;
+    QTest::newRow("cropped 241x140 300dpi +0.7° JPEG rough") << form140 << 300.0 << 0.7 << false << "jpg" << 0.3 << true;
+    QTest::newRow("cropped 241x93 300dpi +1.5° PNG") << form93 << 300.0 << 1.5 << false << "png" << 0.3 << false;
+    QTest::newRow("cropped 241x93 200dpi -2° JPEG") << form93 << 200.0 << -2.0 << false << "jpg" << 0.3 << false;
+    QTest::newRow("cropped A4 600dpi +0.8° JPEG") << a4 << 600.0 << 0.8 << false << "jpg" << 0.3 << false;
 }
 
 void TestScanRegistration::registersScans()
@@ -130,10 +149,11 @@ void TestScanRegistration::registersScans()
     QFETCH(bool, sheetEdges);
     QFETCH(QString, format);
     QFETCH(double, tolerance);
+    QFETCH(bool, rough);
 
     const SyntheticScan::Form form = SyntheticScan::receiptForm(paper);
     const SyntheticScan::Scan scan = SyntheticScan::draw(form, dpi, degrees, sheetEdges,
-                                                         format.toLatin1().constData());
+                                                         format.toLatin1().constData(), rough);
     const QImage image = ScanImage::decode(scan.file);
     const ScanRegistration::Result result = ScanRegistration::registerScan(
         image, ScanImage::statedDpi(scan.file), paper);
@@ -144,7 +164,7 @@ void TestScanRegistration::registersScans()
     qInfo("%s: box corners within %.3f mm, rules within %.3f mm",
           QTest::currentDataTag(), corners, rules);
     QVERIFY2(corners <= tolerance, qPrintable(QString::number(corners)));
-    QVERIFY2(rules >= 0, "a rule longer than 20 mm was not found");
+    QVERIFY2(rules >= 0, "a rule longer than 20 mm was not found, or one not on the form was");
     QVERIFY2(rules <= tolerance, qPrintable(QString::number(rules)));
 }
 

@@ -2,6 +2,9 @@
 
 #include "core/error.h"
 #include "report/backgroundregistration.h"
+#include "report/formrulefinder.h"
+#include "report/scanimage.h"
+#include "report/scanregistration.h"
 #include "ui/paper/scanview.h"
 
 #include <QDialogButtonBox>
@@ -17,8 +20,17 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 BackgroundDialog::BackgroundDialog(const report::PageBackground &current, QWidget *parent)
+    : BackgroundDialog(current, QSizeF(210, 297), parent)
+{
+}
+
+BackgroundDialog::BackgroundDialog(const report::PageBackground &current, const QSizeF &pageSize,
+                                   QWidget *parent)
     : QDialog(parent)
+    , m_pageSize(pageSize)
     , m_background(current)
     , m_view(new ScanView(this))
     , m_message(new QLabel(this))
@@ -35,12 +47,21 @@ BackgroundDialog::BackgroundDialog(const report::PageBackground &current, QWidge
     remove->setObjectName(QStringLiteral("removeButton"));
     remove->setEnabled(!current.isEmpty());
 
-    auto *marks = new QGroupBox(QStringLiteral("参考点：先选一个参考点，在图片上点它，再填它在纸上的位置"), this);
+    auto *hint = new QLabel(QStringLiteral("提示：扫描时掀开扫描仪的盖板，或在票据后面垫一张深色的纸，"
+                                           "让纸张的边缘显示出来，自动定位最准确。"),
+                            this);
+    hint->setObjectName(QStringLiteral("hintLabel"));
+    hint->setWordWrap(true);
+    auto *marks = new QGroupBox(QStringLiteral("自动定位不对时手动定位：先选一个参考点，在图片上点它"
+                                               "（滚轮放大），再填它在纸上的位置"),
+                                this);
     auto *grid = new QGridLayout(marks);
     grid->addWidget(new QLabel(QStringLiteral("图片上（像素）"), marks), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("距纸张左边缘"), marks), 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("距纸张上边缘"), marks), 0, 3);
-    const double defaults[4] = {20, 20, 190, 277};
+    // Marks near two opposite corners of the page by default: the farther apart, the better.
+    const double defaults[4] = {20, 20, qMax(30.0, pageSize.width() - 20),
+                                qMax(30.0, pageSize.height() - 20)};
     for (int i = 0; i < 2; ++i) {
         m_markButtons[i] = new QRadioButton(QStringLiteral("参考点 %1").arg(i + 1), marks);
         m_markButtons[i]->setObjectName(QStringLiteral("markButton%1").arg(i + 1));
@@ -67,7 +88,9 @@ BackgroundDialog::BackgroundDialog(const report::PageBackground &current, QWidge
     top->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(hint);
     layout->addWidget(m_view, 1);
+    layout->addSpacing(6);
     layout->addWidget(marks);
     layout->addWidget(m_message);
     layout->addWidget(m_buttons);
@@ -78,11 +101,16 @@ BackgroundDialog::BackgroundDialog(const report::PageBackground &current, QWidge
     connect(m_buttons, &QDialogButtonBox::accepted, this, &BackgroundDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &BackgroundDialog::reject);
 
-    if (!current.isEmpty())
-        setImageData(current.imageData);
-    m_message->setText(current.isEmpty()
-                           ? QStringLiteral("底图只在设计时显示在对象下面，不会打印，也不会导出。")
-                           : QStringLiteral("已有底图。要重新对位，请点选两个参考点。"));
+    m_message->setText(QStringLiteral("底图只在设计时显示在对象下面，不会打印，也不会导出。"));
+    if (!current.isEmpty()) {
+        try {
+            showImage(current.imageData);
+            showRules(report::ScanRegistration::pixelToPage(current, m_image.size()), current.rules);
+            m_message->setText(QStringLiteral("已有底图。要重新对位，请点选两个参考点。"));
+        } catch (const Error &error) {
+            m_message->setText(error.message());
+        }
+    }
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
 }
 
@@ -100,22 +128,74 @@ void BackgroundDialog::loadImage(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("无法打开图片 %1：%2。请检查文件是否存在。").arg(path, file.errorString()));
-    const QByteArray data = file.readAll();
-    if (QImage::fromData(data).isNull())
-        throw Error(QStringLiteral("%1 不是能识别的图片，请选择 PNG 或 JPEG 格式的扫描图片。").arg(path));
-    setImageData(data);
+    try {
+        setImageData(file.readAll());
+    } catch (const Error &error) {
+        throw Error(QStringLiteral("%1：%2").arg(path, error.message()));
+    }
+}
+
+void BackgroundDialog::showImage(const QByteArray &data)
+{
+    m_image = report::ScanImage::decode(data);
+    m_imageData = data;
+    m_view->setImage(m_image);
     m_picked = {false, false};
     m_markButtons[0]->setChecked(true);
     updateMarks();
-    m_message->setText(QStringLiteral("请在图片上点选参考点 1。"));
-    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
 }
 
 void BackgroundDialog::setImageData(const QByteArray &data)
 {
-    m_imageData = data;
-    m_view->setImage(QImage::fromData(data));
-    updateMarks();
+    showImage(data);
+    registerAutomatically();
+}
+
+bool BackgroundDialog::registerAutomatically()
+{
+    if (m_image.isNull())
+        return false;
+    try {
+        const report::ScanRegistration::Result result = report::ScanRegistration::registerScan(
+            m_image, report::ScanImage::statedDpi(m_imageData), m_pageSize);
+        report::PageBackground background;
+        report::ScanRegistration::place(result.pixelToPage, m_image.size(), &background);
+        background.rules = result.rules;
+        const double dpi = 25.4 / std::sqrt(std::abs(result.pixelToPage.determinant()));
+        background.imageData = report::ScanImage::forStorage(m_imageData, m_image, dpi);
+        m_background = background;
+        m_manual = false;
+        showRules(result.pixelToPage, result.rules);
+        m_message->setText(
+            QStringLiteral("已自动定位（%1）：扫描图片转正 %2°，约 %3 dpi，找到 %4 条表格线（蓝线）。"
+                           "请核对蓝线是否压在票据的线上，然后按“确定”；不对时用两个参考点手动定位。")
+                .arg(result.method == report::ScanRegistration::Method::SheetEdges
+                         ? QStringLiteral("按纸张边缘")
+                         : QStringLiteral("按图片记录的分辨率和表格线"))
+                .arg(-background.rotation, 0, 'f', 2)
+                .arg(dpi, 0, 'f', 0)
+                .arg(result.rules.size()));
+        m_buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
+        return true;
+    } catch (const Error &error) {
+        m_view->setOverlay({});
+        m_message->setText(QStringLiteral("没有自动定位：%1\n请点选两个参考点手动定位。").arg(error.message()));
+        m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+        return false;
+    }
+}
+
+void BackgroundDialog::showRules(const QTransform &pixelToPage, const QList<report::FormRule> &rules)
+{
+    const QTransform pageToPixel = pixelToPage.inverted();
+    QList<QLineF> lines;
+    for (const report::FormRule &rule : rules) {
+        const QLineF page = rule.orientation == Qt::Horizontal
+            ? QLineF(rule.from, rule.position, rule.to, rule.position)
+            : QLineF(rule.position, rule.from, rule.position, rule.to);
+        lines.append(pageToPixel.map(page));
+    }
+    m_view->setOverlay(lines);
 }
 
 void BackgroundDialog::setMark(int index, const QPointF &pixel, const QPointF &mm)
@@ -146,8 +226,8 @@ void BackgroundDialog::updateMarks()
     for (int i = 0; i < 2; ++i) {
         marks.append(m_picked[i] ? m_pixels[i] : QPointF(-1, -1));
         m_pixelLabels[i]->setText(m_picked[i] ? QStringLiteral("(%1, %2)")
-                                                    .arg(m_pixels[i].x(), 0, 'f', 0)
-                                                    .arg(m_pixels[i].y(), 0, 'f', 0)
+                                                    .arg(m_pixels[i].x(), 0, 'f', 1)
+                                                    .arg(m_pixels[i].y(), 0, 'f', 1)
                                               : QStringLiteral("未选"));
     }
     m_view->setMarks(marks);
@@ -157,12 +237,14 @@ bool BackgroundDialog::registerMarks()
 {
     if (!m_picked[0] || !m_picked[1] || m_imageData.isEmpty())
         return false;
-    const QSize size = m_view->image().size();
+    const QSize size = m_image.size();
     try {
         const QRectF placement = report::BackgroundRegistration::placement(
             size, m_pixels[0], QPointF(m_mmBoxes[0]->value(), m_mmBoxes[1]->value()), m_pixels[1],
             QPointF(m_mmBoxes[2]->value(), m_mmBoxes[3]->value()));
         m_background = {m_imageData, placement};
+        m_manual = true;
+        m_view->setOverlay({});
         m_message->setText(QStringLiteral("底图放在纸上 (%1, %2) 毫米处，宽 %3 毫米，高 %4 毫米。")
                                .arg(placement.left(), 0, 'f', 1)
                                .arg(placement.top(), 0, 'f', 1)
@@ -190,7 +272,16 @@ void BackgroundDialog::removeBackground()
 
 void BackgroundDialog::accept()
 {
-    if (!registerMarks())
+    if (m_manual) {
+        if (!registerMarks())
+            return;
+        // Placed by hand: the rules still come from the scan, for snapping.
+        const QTransform pixelToPage = report::ScanRegistration::pixelToPage(m_background, m_image.size());
+        m_background.rules = report::FormRuleFinder::find(m_image, pixelToPage, m_pageSize).rules;
+        const double dpi = 25.4 / std::sqrt(std::abs(pixelToPage.determinant()));
+        m_background.imageData = report::ScanImage::forStorage(m_imageData, m_image, dpi);
+    } else if (m_background.isEmpty() || m_imageData.isEmpty()) {
         return;
+    }
     QDialog::accept();
 }

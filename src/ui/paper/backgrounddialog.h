@@ -3,7 +3,10 @@
 #include "report/pagebackground.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QPointF>
+#include <QSizeF>
+#include <QTransform>
 
 #include <array>
 
@@ -13,23 +16,31 @@ class QLabel;
 class QRadioButton;
 class ScanView;
 
-// "票据底图": the operator picks the scan of the paper form, clicks two reference marks on it and
-// types where those marks lie on the paper (mm); the dialog places the scan on the page so the
-// designer can show it under the objects. The scan is embedded in the template.
+// "票据底图": the operator picks the scan of the paper form; the dialog places it on the page by
+// itself (sheet edges, or the file's resolution and the printed rules) and shows the rules it
+// found for the operator to confirm. When that fails or is off, two reference marks clicked on
+// the zoomable scan, with where they lie on the paper (mm), place it by hand. The designer shows
+// the scan under the objects; it is embedded in the template.
 class BackgroundDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    BackgroundDialog(const report::PageBackground &current, QWidget *parent = nullptr);
+    // pageSize: the sheet as printed (mm), what the scan is registered to.
+    BackgroundDialog(const report::PageBackground &current, const QSizeF &pageSize,
+                     QWidget *parent = nullptr);
+    // For an A4 portrait page.
+    explicit BackgroundDialog(const report::PageBackground &current, QWidget *parent = nullptr);
 
     // The background chosen: empty when the operator removed it.
     report::PageBackground background() const { return m_background; }
 
-    // What the buttons and clicks do, for callers and tests. loadImage throws Error when the
-    // file is no image.
+    // What the buttons and clicks do, for callers and tests. loadImage and setImageData throw
+    // Error saying why when the file is no readable image; both register the scan by itself.
     void loadImage(const QString &path);
     void setImageData(const QByteArray &data);
+    // Places the scan by itself; false (with the reason shown) when it cannot.
+    bool registerAutomatically();
     void setMark(int index, const QPointF &pixel, const QPointF &mm);
     // Places the scan from the two marks; false (with the reason shown) when they give none.
     bool registerMarks();
@@ -42,9 +53,14 @@ private:
     void removeBackground();
     void imageClicked(const QPointF &pixel);
     void updateMarks();
+    void showImage(const QByteArray &data);
+    void showRules(const QTransform &pixelToPage, const QList<report::FormRule> &rules);
 
+    QSizeF m_pageSize;
     report::PageBackground m_background;
     QByteArray m_imageData;
+    QImage m_image;
+    bool m_manual = false; // the marks placed the scan, not the automatic registration
     std::array<QPointF, 2> m_pixels;
     std::array<bool, 2> m_picked{false, false};
     ScanView *m_view;

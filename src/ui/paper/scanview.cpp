@@ -2,6 +2,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
 
 ScanView::ScanView(QWidget *parent)
     : QWidget(parent)
@@ -9,12 +12,14 @@ ScanView::ScanView(QWidget *parent)
     setObjectName(QStringLiteral("scanView"));
     setMinimumSize(240, 320);
     setCursor(Qt::CrossCursor);
+    setToolTip(QStringLiteral("滚轮放大缩小（以指针为中心），右键或中键拖动图片，左键点选参考点"));
 }
 
 void ScanView::setImage(const QImage &image)
 {
     m_image = image;
-    update();
+    m_overlay.clear();
+    fitToView();
 }
 
 void ScanView::setMarks(const QList<QPointF> &marks)
@@ -23,33 +28,80 @@ void ScanView::setMarks(const QList<QPointF> &marks)
     update();
 }
 
-QRectF ScanView::imageRect() const
+void ScanView::setOverlay(const QList<QLineF> &lines)
+{
+    m_overlay = lines;
+    update();
+}
+
+double ScanView::fitZoom() const
 {
     if (m_image.isNull())
-        return {};
-    QSizeF size = m_image.size();
-    size.scale(QSizeF(width() - 2, height() - 2), Qt::KeepAspectRatio);
-    QRectF rect(QPointF(), size);
-    rect.moveCenter(QRectF(this->rect()).center());
-    return rect;
+        return 1;
+    return std::min((width() - 2) / double(m_image.width()), (height() - 2) / double(m_image.height()));
+}
+
+double ScanView::zoom() const
+{
+    return m_zoom > 0 ? m_zoom : fitZoom();
+}
+
+void ScanView::fitToView()
+{
+    m_zoom = 0;
+    update();
+}
+
+void ScanView::zoomAt(double factor, const QPointF &anchor)
+{
+    if (m_image.isNull())
+        return;
+    const double fit = fitZoom();
+    const double target = std::clamp(factor, fit, std::max(fit, MaxZoom));
+    if (target <= fit * 1.0001) {
+        fitToView();
+        return;
+    }
+    const QPointF pixel = toImage(anchor);
+    m_zoom = target;
+    m_origin = anchor - pixel * m_zoom;
+    keepInView();
+    update();
+}
+
+void ScanView::keepInView()
+{
+    // The image never leaves a gap on a side while it is larger than the view there.
+    const QSizeF shown(m_image.width() * m_zoom, m_image.height() * m_zoom);
+    const auto clampAxis = [](double origin, double shownSize, double viewSize) {
+        if (shownSize <= viewSize)
+            return (viewSize - shownSize) / 2;
+        return std::clamp(origin, viewSize - shownSize, 0.0);
+    };
+    m_origin = QPointF(clampAxis(m_origin.x(), shown.width(), width()),
+                       clampAxis(m_origin.y(), shown.height(), height()));
 }
 
 QPointF ScanView::toImage(const QPointF &widgetPos) const
 {
-    const QRectF rect = imageRect();
-    if (rect.isEmpty())
+    if (m_image.isNull())
         return {};
-    return {(widgetPos.x() - rect.left()) * m_image.width() / rect.width(),
-            (widgetPos.y() - rect.top()) * m_image.height() / rect.height()};
+    const double z = zoom();
+    const QPointF origin = m_zoom > 0
+        ? m_origin
+        : QPointF((width() - m_image.width() * z) / 2, (height() - m_image.height() * z) / 2);
+    return (widgetPos - origin) / z;
 }
 
 QPointF ScanView::toWidget(const QPointF &imagePos) const
 {
-    const QRectF rect = imageRect();
     if (m_image.isNull())
         return {};
-    return {rect.left() + imagePos.x() * rect.width() / m_image.width(),
-            rect.top() + imagePos.y() * rect.height() / m_image.height()};
+    const double z = zoom();
+    const QPointF origin = m_zoom > 0
+        ? m_origin
+        : QPointF((width() - m_image.width() * z) / 2, (height() - m_image.height() * z) / 2);
+    return origin + imagePos * z;
 }
 
 void ScanView::paintEvent(QPaintEvent *)
@@ -62,9 +114,20 @@ void ScanView::paintEvent(QPaintEvent *)
                          QStringLiteral("请先选择扫描的票据图片"));
         return;
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(imageRect(), m_image);
+    // Only the part in view is drawn: a 600 dpi scan is large. Zoomed in, pixels stay sharp so
+    // the operator sees where one ends.
+    const QRectF visible = QRectF(toImage(QPointF(0, 0)), toImage(QPointF(width(), height())))
+                               .intersected(QRectF(m_image.rect()));
+    const QRect source = visible.toAlignedRect().intersected(m_image.rect());
+    if (!source.isEmpty()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom() < 2);
+        painter.drawImage(QRectF(toWidget(source.topLeft()), toWidget(source.bottomRight() + QPoint(1, 1))),
+                          m_image, source);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 150, 255, 200), 1.5));
+    for (const QLineF &line : std::as_const(m_overlay))
+        painter.drawLine(QLineF(toWidget(line.p1()), toWidget(line.p2())));
     QPen pen(QColor(220, 0, 0));
     pen.setWidthF(1.5);
     painter.setPen(pen);
@@ -76,14 +139,68 @@ void ScanView::paintEvent(QPaintEvent *)
         painter.drawLine(c - QPointF(0, 10), c + QPointF(0, 10));
         painter.drawText(c + QPointF(5, -5), QString::number(i + 1));
     }
+    // The zoom on a dark plate, readable over paper and background alike.
+    const QString zoomText = QStringLiteral("%1 %").arg(qRound(zoom() * 100));
+    QRectF plate = painter.fontMetrics().boundingRect(zoomText).adjusted(-5, -3, 5, 3);
+    plate.moveTopRight(QPointF(width() - 4, 4));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 150));
+    painter.drawRoundedRect(plate, 3, 3);
+    painter.setPen(Qt::white);
+    painter.drawText(plate, Qt::AlignCenter, zoomText);
 }
 
 void ScanView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || m_image.isNull())
+    if (m_image.isNull())
+        return;
+    if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) {
+        m_dragging = true;
+        m_dragFrom = event->position();
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
         return;
     const QPointF pixel = toImage(event->position());
     if (pixel.x() < 0 || pixel.y() < 0 || pixel.x() > m_image.width() || pixel.y() > m_image.height())
         return;
     Q_EMIT clicked(pixel);
+}
+
+void ScanView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging || m_zoom <= 0)
+        return;
+    m_origin += event->position() - m_dragFrom;
+    m_dragFrom = event->position();
+    keepInView();
+    update();
+}
+
+void ScanView::mouseReleaseEvent(QMouseEvent *)
+{
+    if (m_dragging) {
+        m_dragging = false;
+        setCursor(Qt::CrossCursor);
+    }
+}
+
+void ScanView::wheelEvent(QWheelEvent *event)
+{
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0 || m_image.isNull())
+        return;
+    zoomAt(zoom() * std::pow(1.25, steps), event->position());
+    event->accept();
+}
+
+void ScanView::resizeEvent(QResizeEvent *)
+{
+    if (m_zoom > 0) {
+        if (m_zoom <= fitZoom())
+            m_zoom = 0;
+        else
+            keepInView();
+    }
 }

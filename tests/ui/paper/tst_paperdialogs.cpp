@@ -2,11 +2,19 @@
 #include "ui/paper/calibrationdialog.h"
 #include "ui/paper/calibrationpageprinter.h"
 #include "ui/paper/overflowwarning.h"
+#include "ui/paper/scanview.h"
+
+#include "../../report/syntheticscan.h"
+
+#include "core/error.h"
+#include "report/scanregistration.h"
 
 #include "report/calibrationpage.h"
 #include "report/calibrationstore.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QWheelEvent>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QImage>
@@ -31,6 +39,9 @@ private Q_SLOTS:
     void calibrationPagePrints();
     void backgroundDialogPlacesScan();
     void backgroundDialogExplainsSameMarks();
+    void backgroundDialogRegistersByItself();
+    void backgroundDialogSaysWhyImageIsUnreadable();
+    void scanViewZoomsAroundPointer();
     void overflowWarningListsEachText();
 };
 
@@ -138,6 +149,89 @@ void TestPaperDialogs::backgroundDialogExplainsSameMarks()
     dialog.setMark(1, QPointF(50, 50), QPointF(190, 277));
     QVERIFY(dialog.message().contains(u"同一个位置"_qs));
     QVERIFY(!dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
+}
+
+void TestPaperDialogs::backgroundDialogRegistersByItself()
+{
+    const SyntheticScan::Form form = SyntheticScan::receiptForm(QSizeF(241, 93));
+    const SyntheticScan::Scan scan = SyntheticScan::draw(form, 300, 1.0, true, "jpg");
+    BackgroundDialog dialog(PageBackground{}, form.paper);
+    QVERIFY(dialog.findChild<QLabel *>(u"hintLabel"_qs)->text().contains(u"深色的纸"_qs));
+    dialog.setImageData(scan.file);
+    QVERIFY2(dialog.message().contains(u"已自动定位"_qs), qPrintable(dialog.message()));
+    auto *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    QVERIFY(ok->isEnabled());
+    // The view shows the rules found over the scan for the operator to check. To look at it:
+    // PIAOJU_KEEP_BACKGROUND_DIALOG=/some/file.png (and file-zoom.png: a box corner at 800 %)
+    const QString keep = qEnvironmentVariable("PIAOJU_KEEP_BACKGROUND_DIALOG");
+    if (!keep.isEmpty()) {
+        dialog.resize(900, 560);
+        dialog.show();
+        QVERIFY(dialog.grab().save(keep));
+        auto *view = dialog.findChild<ScanView *>();
+        const QPointF corner = view->toWidget(scan.pageToPixel.map(form.boxes[0].topLeft()));
+        view->zoomAt(8, corner);
+        QVERIFY(dialog.grab().save(QString(keep).replace(u".png"_qs, u"-zoom.png"_qs)));
+        view->fitToView();
+    }
+    ok->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const PageBackground background = dialog.background();
+    QCOMPARE_LT(qAbs(background.rotation + 1.0), 0.02);
+    QVERIFY(background.rules.size() >= 4 * form.boxes.size());
+    const QImage stored = QImage::fromData(background.imageData);
+    const QTransform toPage = ScanRegistration::pixelToPage(background, stored.size());
+    for (const QRectF &box : form.boxes) {
+        const double error = QLineF(toPage.map(scan.pageToPixel.map(box.bottomRight())),
+                                    box.bottomRight()).length();
+        QVERIFY2(error <= 0.1, qPrintable(QString::number(error)));
+    }
+}
+
+void TestPaperDialogs::backgroundDialogSaysWhyImageIsUnreadable()
+{
+    BackgroundDialog dialog(PageBackground{}, QSizeF(241, 93));
+    try {
+        dialog.setImageData("PK\x03\x04 a zip file, not a scan");
+        QFAIL("an archive was taken for an image");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(u"不是可以读取的图片"_qs), qPrintable(error.message()));
+    }
+    QVERIFY(!dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
+}
+
+void TestPaperDialogs::scanViewZoomsAroundPointer()
+{
+    ScanView view;
+    view.resize(400, 300);
+    QImage image(2000, 1500, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    view.setImage(image);
+    QCOMPARE_LT(qAbs(view.zoom() - view.fitZoom()), 1e-12);
+
+    // The wheel zooms around the pointer: the scan point under it stays under it.
+    const QPointF pointer(123, 87);
+    const QPointF under = view.toImage(pointer);
+    for (int step = 0; step < 30; ++step) {
+        QWheelEvent wheel(pointer, view.mapToGlobal(pointer), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &wheel);
+        if (view.zoom() < ScanView::MaxZoom)
+            QCOMPARE_LT(QLineF(view.toImage(pointer), under).length(), 1e-9);
+    }
+    QCOMPARE(view.zoom(), ScanView::MaxZoom); // 1600 %
+
+    // A click lands on the scan to a sixteenth of a pixel.
+    QList<QPointF> clicks;
+    connect(&view, &ScanView::clicked, &view, [&](const QPointF &p) { clicks.append(p); });
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(200, 150));
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE_LT(QLineF(view.toWidget(clicks[0]), QPointF(200, 150)).length(), 1e-9);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(201, 150));
+    QCOMPARE_LT(qAbs(clicks[1].x() - clicks[0].x() - 1.0 / 16), 1e-9);
+
+    view.zoomAt(0, pointer); // back to the whole scan
+    QCOMPARE_LT(qAbs(view.zoom() - view.fitZoom()), 1e-12);
 }
 
 void TestPaperDialogs::overflowWarningListsEachText()
