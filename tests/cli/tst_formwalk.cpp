@@ -24,8 +24,10 @@
 #include "ui/designer/designscene.h"
 #include "ui/designer/designview.h"
 #include "ui/designer/reportdesigner.h"
+#include "ui/paper/backgrounddialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsItem>
@@ -37,6 +39,7 @@
 #include <QStyleOptionGraphicsItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 using namespace report;
@@ -50,6 +53,7 @@ private Q_SLOTS:
     void cleanup();
     void smallFormScanFitPrint();
     void defaultTemplateOnItsScan();
+    void designerMenuRegistersToThePagesPaper();
 
 private:
     void open(const QString &templatePath);
@@ -108,6 +112,27 @@ QString writeScan(const QTemporaryDir &dir, const SyntheticScan::Scan &scan)
     return path;
 }
 
+// The worst distance (mm) between a box corner of the form and where the placement and rotation
+// a template keeps put it.
+double keptCornerError(const PageBackground &background, const SyntheticScan::Form &form,
+                       const SyntheticScan::Scan &scan)
+{
+    const QImage scanImage = QImage::fromData(scan.file);
+    const QSize keptPixels = QImage::fromData(background.imageData).size();
+    // The kept image may be stored at a lower resolution than the scan.
+    const QTransform scanToKept = QTransform::fromScale(
+        double(keptPixels.width()) / scanImage.width(),
+        double(keptPixels.height()) / scanImage.height());
+    const QTransform kept = scanToKept * ScanRegistration::pixelToPage(background, keptPixels);
+    double worst = 0;
+    for (const QRectF &box : form.boxes) {
+        for (const QPointF &corner : {box.topLeft(), box.topRight(), box.bottomLeft(),
+                                      box.bottomRight()})
+            worst = qMax(worst, QLineF(kept.map(scan.pageToPixel.map(corner)), corner).length());
+    }
+    return worst;
+}
+
 // Registers the scan by the command line tool and checks what reached the template against the
 // drawing: every box corner through the answer's pixelToPage and through the placement and
 // rotation the template keeps, the answer's rule lists against the kept rules, and every line of
@@ -129,22 +154,15 @@ void registerScan(const QString &templatePath, const QString &scanPath,
     loadTemplate(stored, templatePath);
     const PageBackground &background = stored.page(0).background;
     QVERIFY(!background.isEmpty());
-    const QImage scanImage = QImage::fromData(scan.file);
-    const QSize keptPixels = QImage::fromData(background.imageData).size();
-    // The kept image may be stored at a lower resolution than the scan.
-    const QTransform scanToKept = QTransform::fromScale(
-        double(keptPixels.width()) / scanImage.width(),
-        double(keptPixels.height()) / scanImage.height());
-    const QTransform kept = scanToKept * ScanRegistration::pixelToPage(background, keptPixels);
     double worst = 0;
     for (const QRectF &box : form.boxes) {
         for (const QPointF &corner : {box.topLeft(), box.topRight(), box.bottomLeft(),
                                       box.bottomRight()}) {
             const QPointF pixel = scan.pageToPixel.map(corner);
             worst = qMax(worst, QLineF(answered.map(pixel), corner).length());
-            worst = qMax(worst, QLineF(kept.map(pixel), corner).length());
         }
     }
+    worst = qMax(worst, keptCornerError(background, form, scan));
     *cornerError = worst;
     QVERIFY2(worst <= 0.1, qPrintable(QStringLiteral("box corner off by %1 mm").arg(worst)));
 
@@ -279,8 +297,11 @@ void TestFormWalk::cleanup()
 void TestFormWalk::screenshot(const QString &name)
 {
     const QString dir = qEnvironmentVariable("PIAOJU_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        QVERIFY(m_window->grab().save(QDir(dir).filePath(name)));
+    if (dir.isEmpty())
+        return;
+    // The whole sheet with its band labels.
+    m_window->action(QStringLiteral("zoomFit"))->trigger();
+    QVERIFY(m_window->grab().save(QDir(dir).filePath(name)));
 }
 
 QPoint TestFormWalk::at(const QPointF &sceneMm) const
@@ -440,7 +461,6 @@ void TestFormWalk::smallFormScanFitPrint()
         font.color = QColor(0, 0, 255);
         document->changeProperty({id}, ObjectProperty::Font, QVariant::fromValue(font));
     }
-    m_window->scene()->selectObjects({});
     screenshot(QStringLiteral("designer-241x93-registered.png"));
     QVERIFY(m_window->save());
     QVERIFY(!document->isModified());
@@ -532,6 +552,41 @@ void TestFormWalk::defaultTemplateOnItsScan()
     qInfo("default receipt: fields on the boxes found, worst edge %.3f mm", worst);
     QVERIFY2(worst <= 0.1, qPrintable(QStringLiteral("%1 mm").arg(worst)));
     screenshot(QStringLiteral("designer-default-registered.png"));
+}
+
+void TestFormWalk::designerMenuRegistersToThePagesPaper()
+{
+    // 票据底图… on a 241 x 93 mm template: the scan is registered to that sheet, not to A4,
+    // and the operator only confirms.
+    const FormPaper paper = FormPaper::all().first();
+    const QString templatePath = m_dir.filePath(QStringLiteral("form.fr3"));
+    Report start = startingReceiptTemplate(paper);
+    saveTemplate(start, templatePath);
+    open(templatePath);
+    const SyntheticScan::Form form = SyntheticScan::receiptForm(paper.size());
+    const SyntheticScan::Scan scan = SyntheticScan::draw(form, 300, 1.0, true, "jpg");
+    QString message;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<BackgroundDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !message.isEmpty())
+            return;
+        dialog->setImageData(scan.file);
+        message = dialog->message();
+        dialog->accept();
+    });
+    watcher.start(10);
+    m_window->action(QStringLiteral("pageBackground"))->trigger();
+    watcher.stop();
+    QVERIFY(!message.isEmpty());
+    const PageBackground &background = m_window->document()->report().page(0).background;
+    QVERIFY2(!background.isEmpty(), qPrintable(message));
+    const double corner = keptCornerError(background, form, scan);
+    qInfo("票据底图 on 241 x 93: worst box corner %.3f mm", corner);
+    QVERIFY2(corner <= 0.1, qPrintable(QStringLiteral("%1 mm; %2").arg(corner).arg(message)));
+    const std::optional<QRectF> box = m_window->scene()->formBoxes().boxAt(form.boxes[5].center());
+    QVERIFY(box);
+    QVERIFY(edgeError(*box, form.boxes[5]) <= 0.1);
 }
 
 QTEST_MAIN(TestFormWalk)
