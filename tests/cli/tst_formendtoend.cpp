@@ -2,6 +2,7 @@
 
 #include "../report/syntheticscan.h"
 
+#include "report/formboxes.h"
 #include "report/report.h"
 #include "report/templatefile.h"
 
@@ -50,30 +51,6 @@ Run cli(const QStringList &arguments, const QByteArray &input = {})
     run.out = process.readAllStandardOutput();
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
-}
-
-// The box of the form around a point, from the rules found in the scan: the nearest rule on
-// each side that passes the point. Null when a side has none.
-QRectF boxAround(const QPointF &point, const QList<FormRule> &rules)
-{
-    double top = -1e9, bottom = 1e9, left = -1e9, right = 1e9;
-    for (const FormRule &rule : rules) {
-        if (rule.orientation == Qt::Horizontal && rule.from <= point.x() && point.x() <= rule.to) {
-            if (rule.position < point.y())
-                top = qMax(top, rule.position);
-            else
-                bottom = qMin(bottom, rule.position);
-        } else if (rule.orientation == Qt::Vertical && rule.from <= point.y()
-                   && point.y() <= rule.to) {
-            if (rule.position < point.x())
-                left = qMax(left, rule.position);
-            else
-                right = qMin(right, rule.position);
-        }
-    }
-    if (top < -1e8 || left < -1e8 || bottom > 1e8 || right > 1e8)
-        return {};
-    return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
 } // namespace
@@ -130,18 +107,17 @@ void TestFormEndToEnd::scanFitPrint()
     const Run registered = cli({u"background"_qs, templatePath, scanPath});
     QVERIFY2(registered.exitCode == 0, qPrintable(registered.err));
 
-    // Fit the fields into the boxes the rules make, with a padding; the true boxes are the
-    // heading's left box and the first and last total boxes.
+    // Fit the fields into the boxes the rules make, with a padding, as the designer's 适合方框
+    // does; the true boxes are the heading's left box and the first and last total boxes.
     const QList<QRectF> targets{form.boxes[0], form.boxes[5], form.boxes[3]};
     const double padding = 1.0;
     loadTemplate(report, templatePath);
-    const QList<FormRule> rules = report.page(0).background.rules;
-    QVERIFY(!rules.isEmpty());
+    const FormBoxes boxes(report.page(0).background.rules);
+    QVERIFY(!boxes.isEmpty());
     for (int i = 0; i < targets.size(); ++i) {
-        const QRectF box = boxAround(targets[i].center(), rules);
-        QVERIFY2(!box.isNull(), qPrintable(fields[i]));
-        report.page(0).bands[0].objects[i].geometry = box.adjusted(padding, padding, -padding,
-                                                                   -padding);
+        const std::optional<QRectF> box = boxes.boxAt(targets[i].center());
+        QVERIFY2(box, qPrintable(fields[i]));
+        report.page(0).bands[0].objects[i].geometry = FormBoxes::fitInside(*box, padding);
     }
     saveTemplate(report, templatePath);
 

@@ -490,7 +490,8 @@ void DesignerWindow::pageBackground()
     const report::Page *page = m_scene->page();
     if (!page)
         return;
-    BackgroundDialog dialog(page->background, this);
+    // The scan is registered to this page's sheet, whatever its size.
+    BackgroundDialog dialog(page->background, page->size(), this);
     if (dialog.exec() == QDialog::Accepted)
         m_document->setPageBackground(m_scene->pageIndex(), dialog.background());
 }
