@@ -1,5 +1,6 @@
 #include "report/templatereader.h"
 
+#include "report/formruletext.h"
 #include "report/objectlimits.h"
 #include "report/pagelimits.h"
 #include "report/templateerror.h"
@@ -228,6 +229,14 @@ private:
         const double top = number("top"_L1, 0);
         background.placement = QRectF(left, top, number("width"_L1, 0, 0),
                                       number("height"_L1, 0, 0));
+        background.rotation = number("rotation"_L1, 0, -360, 360);
+        if (m_xml.attributes().hasAttribute("rules"_L1)) {
+            const auto rules = parseRules(m_xml.attributes().value("rules"_L1));
+            if (!rules)
+                fail(QStringLiteral("属性 rules 的值 “%1” 无法识别，应为如 “h 20 10 200; v 10 20 80” 的直线列表")
+                         .arg(m_xml.attributes().value("rules"_L1).left(60)));
+            background.rules = *rules;
+        }
         background.imageData = readBase64();
         return background;
     }

@@ -1,5 +1,6 @@
 #include "report/templatewriter.h"
 
+#include "report/formruletext.h"
 #include "report/objectlimits.h"
 #include "report/report.h"
 #include "report/templatevocabulary.h"
@@ -133,6 +134,11 @@ void writePage(QXmlStreamWriter &xml, const Page &page)
         xml.writeAttribute(u"top"_qs, numberText(background.placement.top()));
         xml.writeAttribute(u"width"_qs, numberText(background.placement.width()));
         xml.writeAttribute(u"height"_qs, numberText(background.placement.height()));
+        // Written only when there is something to say, so older templates keep their bytes.
+        if (background.rotation != 0)
+            xml.writeAttribute(u"rotation"_qs, numberText(background.rotation));
+        if (!background.rules.isEmpty())
+            xml.writeAttribute(u"rules"_qs, rulesText(background.rules));
         xml.writeCharacters(QString::fromLatin1(background.imageData.toBase64()));
         xml.writeEndElement();
     }

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void registrationRefusesDegenerateMarks();
     void fileKeepsBackgroundAndShrink();
     void templatesWithoutThemKeepTheirBytes();
+    void fileKeepsRotationAndRules();
+    void badRulesAreRefused();
     void backgroundOnlyOnScreen();
 };
 
@@ -177,6 +179,40 @@ void TestPageBackground::templatesWithoutThemKeepTheirBytes()
     QVERIFY(!written.contains("shrink"));
     QVERIFY_THROWS_EXCEPTION(Error, TemplateReader::read(
         QByteArray("<report version=\"1\"><page><background>@@@</background></page></report>")));
+}
+
+void TestPageBackground::fileKeepsRotationAndRules()
+{
+    Report report = receiptWithBackground();
+    PageBackground &background = report.page(0).background;
+    background.rotation = -1.25;
+    background.rules = {{Qt::Horizontal, 30.125, 10, 231}, {Qt::Vertical, 10.5, 26, 66.25}};
+    const QByteArray written = TemplateWriter::toByteArray(report);
+    QVERIFY(written.contains("rotation=\"-1.25\""));
+    QVERIFY(written.contains("rules=\"h 30.125 10 231; v 10.5 26 66.25\""));
+    QVERIFY(written.contains("<report version=\"1\""));
+    const Report read = TemplateReader::read(written);
+    QCOMPARE(read.page(0).background, background);
+    QCOMPARE(TemplateWriter::toByteArray(read), written);
+
+    // A background written before rotation and rules existed reads as unturned, without rules.
+    const Report older = TemplateReader::read(QByteArray(
+        "<report version=\"1\"><page><background left=\"1\" top=\"2\" width=\"3\" height=\"4\">"
+        "QUJD</background></page></report>"));
+    QCOMPARE(older.page(0).background.rotation, 0.0);
+    QVERIFY(older.page(0).background.rules.isEmpty());
+    QCOMPARE(older.page(0).background.imageData, QByteArray("ABC"));
+}
+
+void TestPageBackground::badRulesAreRefused()
+{
+    for (const char *rules : {"x 1 2 3", "h 1 2", "h 1 2 nan", "h 1 2 3 4", "h 1e9 2 3"}) {
+        const QByteArray file = QByteArray("<report version=\"1\"><page><background rules=\"") + rules
+            + "\">QUJD</background></page></report>";
+        QVERIFY_THROWS_EXCEPTION(Error, TemplateReader::read(file));
+    }
+    QVERIFY_THROWS_EXCEPTION(Error, TemplateReader::read(QByteArray(
+        "<report version=\"1\"><page><background rotation=\"abc\">QUJD</background></page></report>")));
 }
 
 void TestPageBackground::backgroundOnlyOnScreen()

@@ -9,21 +9,58 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <cups/cups.h>
+
+#include <cmath>
+
 namespace ReportPrinting {
 
 namespace {
 
 QPageLayout layoutFor(const report::PreparedPage &page)
 {
-    const QSizeF size = page.size;
-    const bool landscape = size.width() > size.height();
-    // QPageSize wants the portrait size; the orientation turns it. Fuzzy matching names A4 etc.
-    // so drivers pick the right tray.
-    const QSizeF portrait = landscape ? size.transposed() : size;
-    const QPageSize pageSize(portrait, QPageSize::Millimeter, QString(),
-                             QPageSize::FuzzyOrientationMatch);
-    return QPageLayout(pageSize, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    // The sheet goes to the queue as it comes out of the printer: a form 241 mm wide and 93 mm
+    // long is a 241 x 93 mm page, not a 93 x 241 mm one turned by the driver (which a tractor
+    // feed cannot do). A standard size matched exactly keeps its name, so drivers pick the right
+    // tray.
+    const QPageSize::PageSizeId standard = QPageSize::id(page.size, QPageSize::Millimeter,
+                                                         QPageSize::ExactMatch);
+    QPageSize pageSize(standard);
+    if (standard == QPageSize::Custom) {
+        // Qt writes the PDF page in whole points, rounded; the queue gets the size in mm and
+        // cuts it to whole points, and a filter centres a larger drawing on the smaller sheet,
+        // half a point (0.18 mm) off. A side that Qt would round up is therefore given a hair
+        // under the half point: PDF and sheet agree, and the drawing keeps its place from the
+        // sheet's top-left corner.
+        const auto side = [](double mm) {
+            const double points = mm * 72 / 25.4;
+            const double whole = std::floor(points);
+            return points - whole < 0.49 ? mm : (whole + 0.49) * 25.4 / 72;
+        };
+        pageSize = QPageSize(QSizeF(side(page.size.width()), side(page.size.height())),
+                             QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    }
+    return QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+// A queue that does not accept jobs (cupsreject, a printer taken out of service) would swallow
+// the job without a word: Qt hands the file to CUPS without looking at the answer.
+void checkQueueAccepts(const QPrinter &printer)
+{
+    if (printer.outputFormat() != QPrinter::NativeFormat)
+        return;
+    const QByteArray name = printer.printerName().section(u'/', 0, 0).toLocal8Bit();
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (!dest)
+        throw Error(QStringLiteral("找不到打印机“%1”。").arg(printer.printerName()));
+    const char *accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options,
+                                          dest->options);
+    const bool refuses = accepting && qstrcmp(accepting, "false") == 0;
+    cupsFreeDests(1, dest);
+    if (refuses)
+        throw Error(QStringLiteral("打印机“%1”目前不接受打印作业，请在打印机管理中启用它。")
+                        .arg(printer.printerName()));
 }
 
 } // namespace
@@ -77,6 +114,7 @@ void print(const report::PreparedReport &prepared, QPrinter &printer, int curren
         ? report::CalibrationStore().load(printer.printerName())
         : report::Calibration();
 
+    checkQueueAccepts(printer);
     printer.setFullPage(true);
     printer.setPageLayout(layoutFor(prepared.pages.at(sequence.first())));
     QPainter painter;
@@ -94,7 +132,13 @@ void print(const report::PreparedReport &prepared, QPrinter &printer, int curren
         report::PagePainter::paintPage(page, painter);
         painter.restore();
     }
-    painter.end();
+    if (!painter.end())
+        throw Error(QStringLiteral("打印没有完成。请检查打印机是否已连接并处于就绪状态。"));
+    // The job went to CUPS as the last request of this thread when the painter ended.
+    if (printer.outputFormat() == QPrinter::NativeFormat
+        && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        throw Error(QStringLiteral("打印机“%1”拒绝了打印作业：%2")
+                        .arg(printer.printerName(), QString::fromUtf8(cupsLastErrorString())));
 }
 
 } // namespace ReportPrinting

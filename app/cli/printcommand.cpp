@@ -1,0 +1,116 @@
+#include "commands.h"
+
+#include "core/appdir.h"
+#include "core/error.h"
+#include "report/layoutengine.h"
+#include "report/overflowcheck.h"
+#include "report/report.h"
+#include "report/templatefile.h"
+#include "store/receiptstore.h"
+#include "ui/preview/printercatalog.h"
+#include "ui/preview/reportprinting.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTextStream>
+
+// print: the stored receipt onto a printer without a window, through the preview's printing (the
+// template's paper size per page, full page, the printer's calibration).
+
+namespace {
+
+int printUsage()
+{
+    QTextStream(stderr) << "usage: piaoju-cli print --db D [--template T] [--printer NAME] [--copies N]\n"
+                           "  prints the receipt stored in D through template T (default: the\n"
+                           "  printpf.fr3 beside the program) on printer NAME (default: the\n"
+                           "  template's printer); texts that do not fit their boxes are listed\n"
+                           "  on standard error\n";
+    return 2;
+}
+
+} // namespace
+
+int runPrintCommand(const QStringList &arguments)
+{
+    QString templatePath = AppDir() + QStringLiteral("printpf.fr3");
+    QString databasePath;
+    QString printerName;
+    int copies = 0;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &option = arguments[i];
+        if (i + 1 >= arguments.size())
+            return printUsage();
+        const QString value = arguments[++i];
+        if (option == u"--template") {
+            templatePath = value;
+        } else if (option == u"--db") {
+            databasePath = value;
+        } else if (option == u"--printer") {
+            printerName = value;
+        } else if (option == u"--copies") {
+            bool ok = false;
+            copies = value.toInt(&ok);
+            if (!ok || copies < 1 || copies > 999)
+                return printUsage();
+        } else {
+            return printUsage();
+        }
+    }
+    if (databasePath.isEmpty())
+        return printUsage();
+
+    QTextStream err(stderr);
+    try {
+        if (!QFileInfo::exists(databasePath))
+            throw Error(QStringLiteral("数据库文件 %1 不存在，请检查 --db 的路径。").arg(databasePath));
+        if (!QFileInfo::exists(templatePath))
+            throw Error(QStringLiteral("模板文件 %1 不存在。").arg(templatePath));
+        ReceiptStore store(databasePath);
+        store.open();
+        report::Report templateReport;
+        report::loadTemplate(templateReport, templatePath);
+
+        const PrinterCatalog catalog;
+        const QStringList printers = catalog.printerNames();
+        if (printers.isEmpty())
+            throw Error(QStringLiteral("在你的系统没有安装打印机"));
+        if (!printerName.isEmpty() && !printers.contains(printerName))
+            throw Error(QStringLiteral("没有名为“%1”的打印机；已安装的打印机：%2")
+                            .arg(printerName, printers.join(QStringLiteral("、"))));
+        const QString target = printerName.isEmpty()
+            ? catalog.resolve(templateReport.printOptions().printerName)
+            : printerName;
+
+        report::LayoutEngine engine(templateReport);
+        engine.addDataset(&store.dataset());
+        const report::PreparedReport prepared = engine.prepare();
+        if (!prepared.errors.isEmpty()) {
+            // Paper that is printed wrongly is lost: a faulty receipt is not printed.
+            err << QStringLiteral("发生下列的错误:") << '\n';
+            for (const QString &line : prepared.errors)
+                err << line << '\n';
+            err << QStringLiteral("没有打印。") << '\n';
+            return 1;
+        }
+        if (prepared.isEmpty())
+            throw Error(QStringLiteral("报表没有页面（模板没有页面或没有票据明细），没有打印。"));
+        const QStringList overflows = report::OverflowCheck::describe(
+            report::OverflowCheck::check(prepared, &templateReport));
+        for (const QString &line : overflows)
+            err << line << '\n';
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(target);
+        // The queue lists the job under the template's name.
+        printer.setDocName(QFileInfo(templatePath).completeBaseName());
+        printer.setCopyCount(copies > 0 ? copies : qMax(1, templateReport.printOptions().copies));
+        ReportPrinting::print(prepared, printer);
+        err << QStringLiteral("已发送到打印机“%1”，%2 页。").arg(target).arg(prepared.pages.size())
+            << '\n';
+        return 0;
+    } catch (const Error &error) {
+        err << "error: " << error.message() << '\n';
+        return 1;
+    }
+}

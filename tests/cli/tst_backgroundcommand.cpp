@@ -1,0 +1,224 @@
+#include "../report/syntheticscan.h"
+
+#include "report/defaulttemplate.h"
+#include "report/report.h"
+#include "report/scanimage.h"
+#include "report/scanregistration.h"
+#include "report/templatefile.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace report;
+
+// piaoju-cli background, run as a separate process on scans the test draws.
+class TestBackgroundCommand : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void registersAndEmbeds_data();
+    void registersAndEmbeds();
+    void refusesWhatItCannotRegister_data();
+    void refusesWhatItCannotRegister();
+
+private:
+    QString writeTemplate(const QSizeF &paper);
+    QString writeFile(const QString &name, const QByteArray &bytes);
+
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run cli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(PIAOJU_BIN_DIR "/piaoju-cli"), arguments);
+    Run run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// The same PNG without its pHYs chunk: a file that states no resolution.
+QByteArray withoutResolution(const QByteArray &png)
+{
+    QByteArray result = png.left(8);
+    qsizetype at = 8;
+    while (at + 12 <= png.size()) {
+        const quint32 length = (uchar(png[at]) << 24) | (uchar(png[at + 1]) << 16)
+            | (uchar(png[at + 2]) << 8) | uchar(png[at + 3]);
+        if (png.mid(at + 4, 4) != "pHYs")
+            result += png.mid(at, 12 + length);
+        at += 12 + length;
+    }
+    return result;
+}
+
+} // namespace
+
+QString TestBackgroundCommand::writeTemplate(const QSizeF &paper)
+{
+    Report report = defaultReceiptTemplate();
+    Page &page = report.page(0);
+    page.paperSize = paper;
+    page.orientation = Page::Orientation::Portrait; // a paper named wider than high stays so
+    const QString path = m_dir.filePath(QStringLiteral("form-%1x%2.fr3")
+                                            .arg(paper.width())
+                                            .arg(paper.height()));
+    saveTemplate(report, path);
+    return path;
+}
+
+QString TestBackgroundCommand::writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+void TestBackgroundCommand::registersAndEmbeds_data()
+{
+    QTest::addColumn<QSizeF>("paper");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<double>("degrees");
+    QTest::addColumn<bool>("sheetEdges");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("writeBack");
+    QTest::newRow("241x93 300dpi +1° JPEG on grey, --out")
+        << QSizeF(241, 93) << 300.0 << 1.0 << true << "jpg" << false;
+    QTest::newRow("241x280 600dpi -1.2° JPEG on grey, back into the template")
+        << QSizeF(241, 280) << 600.0 << -1.2 << true << "jpg" << true;
+    QTest::newRow("241x140 250dpi +2° PNG cropped")
+        << QSizeF(241, 140) << 250.0 << 2.0 << false << "png" << false;
+}
+
+void TestBackgroundCommand::registersAndEmbeds()
+{
+    QFETCH(QSizeF, paper);
+    QFETCH(double, dpi);
+    QFETCH(double, degrees);
+    QFETCH(bool, sheetEdges);
+    QFETCH(QString, format);
+    QFETCH(bool, writeBack);
+
+    const QString templatePath = writeTemplate(paper);
+    const QByteArray templateBefore = [&] {
+        QFile file(templatePath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const SyntheticScan::Form form = SyntheticScan::receiptForm(paper);
+    const SyntheticScan::Scan scan = SyntheticScan::draw(form, dpi, degrees, sheetEdges,
+                                                         format.toLatin1().constData());
+    const QString scanPath = writeFile(u"scan."_qs + format, scan.file);
+    const QString outPath = writeBack ? templatePath : m_dir.filePath(u"registered.fr3"_qs);
+    QStringList arguments{u"background"_qs, templatePath, scanPath};
+    if (!writeBack)
+        arguments << u"--out"_qs << outPath;
+    const Run run = cli(arguments);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+
+    // One JSON object: the mapping of scan points onto the page, and the rules.
+    QJsonParseError parseError;
+    const QJsonObject answer = QJsonDocument::fromJson(run.out, &parseError).object();
+    QCOMPARE(parseError.error, QJsonParseError::NoError);
+    QCOMPARE(answer.keys(), (QStringList{u"pixelToPage"_qs, u"rules"_qs}));
+    const QJsonArray m = answer.value(u"pixelToPage"_qs).toArray();
+    QCOMPARE(m.size(), 6);
+    const auto toPage = [&](QPointF p) {
+        return QPointF(m[0].toDouble() * p.x() + m[1].toDouble() * p.y() + m[2].toDouble(),
+                       m[3].toDouble() * p.x() + m[4].toDouble() * p.y() + m[5].toDouble());
+    };
+    const double tolerance = sheetEdges ? 0.1 : 0.3;
+    for (const QRectF &box : form.boxes)
+        for (const QPointF &corner : {box.topLeft(), box.bottomRight()}) {
+            const double error = QLineF(toPage(scan.pageToPixel.map(corner)), corner).length();
+            QVERIFY2(error <= tolerance, qPrintable(QString::number(error)));
+        }
+    const QJsonObject rules = answer.value(u"rules"_qs).toObject();
+    const auto near = [](const QJsonArray &found, double position) {
+        for (const QJsonValue &value : found)
+            if (qAbs(value.toDouble() - position) <= 0.1)
+                return true;
+        return false;
+    };
+    for (const QRectF &box : form.boxes) {
+        QVERIFY2(near(rules.value(u"horizontal"_qs).toArray(), box.top()), qPrintable(QString::number(box.top())));
+        QVERIFY(near(rules.value(u"horizontal"_qs).toArray(), box.bottom()));
+        QVERIFY(near(rules.value(u"vertical"_qs).toArray(), box.left()));
+        QVERIFY(near(rules.value(u"vertical"_qs).toArray(), box.right()));
+    }
+
+    // The template keeps the scan where the JSON says, and its rules.
+    if (!writeBack) {
+        QFile original(templatePath);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), templateBefore);
+    }
+    Report written;
+    loadTemplate(written, outPath);
+    const PageBackground &background = written.page(0).background;
+    QVERIFY(!background.isEmpty());
+    QCOMPARE_LT(qAbs(background.rotation + degrees), 0.05);
+    QVERIFY(background.rules.size() >= 4 * form.boxes.size());
+    QImage stored;
+    QVERIFY(stored.loadFromData(background.imageData));
+    // A 600 dpi scan is kept at half its resolution; the placement does not change with it.
+    const QSize scanSize = ScanImage::decode(scan.file).size();
+    QVERIFY(stored.width() <= qCeil(scanSize.width() * qMin(1.0, 300.0 / dpi)) + 1);
+    const QTransform stretched = ScanRegistration::pixelToPage(background, stored.size());
+    const QTransform shrink = QTransform::fromScale(double(stored.width()) / scanSize.width(),
+                                                    double(stored.height()) / scanSize.height());
+    for (const QRectF &box : form.boxes) {
+        const QPointF scanPoint = scan.pageToPixel.map(box.topLeft());
+        const double error = QLineF(stretched.map(shrink.map(scanPoint)), toPage(scanPoint)).length();
+        QVERIFY2(error <= 0.02, qPrintable(QString::number(error)));
+    }
+}
+
+void TestBackgroundCommand::refusesWhatItCannotRegister_data()
+{
+    QTest::addColumn<QByteArray>("scan");
+    QTest::addColumn<QString>("reason");
+    const SyntheticScan::Form form = SyntheticScan::receiptForm(QSizeF(241, 93));
+    QTest::newRow("cropped, no resolution in the file")
+        << withoutResolution(SyntheticScan::draw(form, 200, 1, false, "png").file)
+        << u"分辨率"_qs;
+    QTest::newRow("not an image") << QByteArray("scanned?") << u"图片"_qs;
+}
+
+void TestBackgroundCommand::refusesWhatItCannotRegister()
+{
+    QFETCH(QByteArray, scan);
+    QFETCH(QString, reason);
+    const QString templatePath = writeTemplate(QSizeF(241, 93));
+    const QString scanPath = writeFile(u"bad.png"_qs, scan);
+    const Run run = cli({u"background"_qs, templatePath, scanPath});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(QString::fromUtf8(run.err).contains(reason), run.err.constData());
+    Report unchanged;
+    loadTemplate(unchanged, templatePath);
+    QVERIFY(unchanged.page(0).background.isEmpty());
+}
+
+QTEST_MAIN(TestBackgroundCommand)
+#include "tst_backgroundcommand.moc"

@@ -1,0 +1,163 @@
+#include "printqueue.h"
+
+#include "report/defaulttemplate.h"
+#include "report/report.h"
+#include "report/templatefile.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+using namespace report;
+
+// piaoju-cli print, run as a separate process onto the virtual CUPS queue.
+class TestPrintCommand : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void pageReachesQueueAsDesigned_data();
+    void pageReachesQueueAsDesigned();
+    void refusesWithoutUsablePrinter();
+    void refusingQueueIsReported();
+
+private:
+    QString writeTemplate(const QSizeF &paper, Page::Orientation orientation, QString *marker);
+
+    QTemporaryDir m_dir;
+    QString m_db;
+};
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString err;
+};
+
+Run cli(const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(QStringLiteral(PIAOJU_BIN_DIR "/piaoju-cli"), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    Run run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.exitCode = process.exitCode();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+bool lpadmin(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("lpadmin"), arguments);
+    return process.waitForFinished(30000) && process.exitCode() == 0;
+}
+
+} // namespace
+
+void TestPrintCommand::initTestCase()
+{
+    m_db = m_dir.filePath(u"printdb.mdb"_qs);
+    const QByteArray receipt = R"({"顾客名称":"北京泓穆科技有限公司","items":[
+        {"项目":"办公用品","单位":"个","数量":"2","单价":"12.5"}]})";
+    QCOMPARE(cli({u"store"_qs, m_db}, receipt).exitCode, 0);
+}
+
+QString TestPrintCommand::writeTemplate(const QSizeF &paper, Page::Orientation orientation,
+                                        QString *marker)
+{
+    Report report = defaultReceiptTemplate();
+    report.page(0).paperSize = paper;
+    report.page(0).orientation = orientation;
+    report.page(0).margins = QMarginsF(5, 5, 5, 5);
+    // The job's title is the template's name: the test finds its PDF by it.
+    *marker = u"piaoju-%1"_qs.arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    const QString path = m_dir.filePath(*marker + u".fr3"_qs);
+    saveTemplate(report, path);
+    return path;
+}
+
+void TestPrintCommand::pageReachesQueueAsDesigned_data()
+{
+    QTest::addColumn<QSizeF>("paper");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSizeF>("printed");
+    const int portrait = int(Page::Orientation::Portrait);
+    const int landscape = int(Page::Orientation::Landscape);
+    QTest::newRow("241x93") << QSizeF(241, 93) << portrait << QSizeF(241, 93);
+    QTest::newRow("241x140") << QSizeF(241, 140) << portrait << QSizeF(241, 140);
+    QTest::newRow("241x280") << QSizeF(241, 280) << portrait << QSizeF(241, 280);
+    QTest::newRow("A5 landscape") << QSizeF(148, 210) << landscape << QSizeF(210, 148);
+    QTest::newRow("A4") << QSizeF(210, 297) << portrait << QSizeF(210, 297);
+}
+
+void TestPrintCommand::pageReachesQueueAsDesigned()
+{
+    QFETCH(QSizeF, paper);
+    QFETCH(int, orientation);
+    QFETCH(QSizeF, printed);
+    if (const QString why = PrintQueue::unavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QString marker;
+    const QString path = writeTemplate(paper, Page::Orientation(orientation), &marker);
+    const Run run = cli({u"print"_qs, u"--db"_qs, m_db, u"--template"_qs, path, u"--printer"_qs,
+                         u"PDF"_qs});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString pdf = PrintQueue::waitForPdf(marker);
+    QVERIFY2(!pdf.isEmpty(), "the PDF queue wrote no file; see /var/log/cups/error_log");
+    const QList<QSizeF> sizes = PrintQueue::pageSizes(pdf);
+    QVERIFY(!sizes.isEmpty());
+    for (const QSizeF &size : sizes) {
+        // The queue's PDF states its media in whole points.
+        const QString where = u"%1 x %2 mm"_qs.arg(size.width(), 0, 'f', 2).arg(size.height(), 0, 'f', 2);
+        qInfo().noquote() << QTest::currentDataTag() << "printed as" << where;
+        QVERIFY2(qAbs(size.width() - printed.width()) <= PrintQueue::PointMm, qPrintable(where));
+        QVERIFY2(qAbs(size.height() - printed.height()) <= PrintQueue::PointMm, qPrintable(where));
+    }
+    QFile::remove(pdf);
+}
+
+void TestPrintCommand::refusesWithoutUsablePrinter()
+{
+    QString marker;
+    const QString path = writeTemplate(QSizeF(241, 93), Page::Orientation::Portrait, &marker);
+    const Run unknown = cli({u"print"_qs, u"--db"_qs, m_db, u"--template"_qs, path,
+                             u"--printer"_qs, u"no-such-printer-here"_qs});
+    QCOMPARE(unknown.exitCode, 1);
+    QVERIFY2(unknown.err.contains(u"no-such-printer-here"_qs), qPrintable(unknown.err));
+    const Run noDatabase = cli({u"print"_qs, u"--db"_qs, m_dir.filePath(u"missing.mdb"_qs),
+                                u"--template"_qs, path});
+    QCOMPARE(noDatabase.exitCode, 1);
+    QVERIFY(!QFile::exists(m_dir.filePath(u"missing.mdb"_qs)));
+    QCOMPARE(cli({u"print"_qs, u"--db"_qs, m_db, u"--copies"_qs, u"0"_qs}).exitCode, 2);
+}
+
+void TestPrintCommand::refusingQueueIsReported()
+{
+    if (const QString why = PrintQueue::unavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    // A queue of its own that rejects jobs, removed again whatever happens.
+    const QString queue = u"piaoju-refusing-%1"_qs.arg(QCoreApplication::applicationPid());
+    if (!lpadmin({u"-p"_qs, queue, u"-v"_qs, u"cups-pdf:/"_qs, u"-E"_qs}))
+        QSKIP("cannot add a CUPS queue here (not root?)");
+    const auto removeQueue = qScopeGuard([&] { lpadmin({u"-x"_qs, queue}); });
+    QProcess reject;
+    reject.start(u"cupsreject"_qs, {queue});
+    QVERIFY(reject.waitForFinished(30000) && reject.exitCode() == 0);
+
+    QString marker;
+    const QString path = writeTemplate(QSizeF(241, 93), Page::Orientation::Portrait, &marker);
+    const Run run = cli({u"print"_qs, u"--db"_qs, m_db, u"--template"_qs, path, u"--printer"_qs,
+                         queue});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(queue) && run.err.contains(u"不接受"_qs), qPrintable(run.err));
+}
+
+QTEST_MAIN(TestPrintCommand)
+#include "tst_printcommand.moc"
