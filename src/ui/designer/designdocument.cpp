@@ -122,11 +122,12 @@ void DesignDocument::placeObjects(const QList<BandMove> &moves, const QString &t
         const report::ReportObject *object = m_report.object(move.objectId);
         if (!object || !m_report.band(move.bandId))
             continue;
+        const QRectF geometry = report::ObjectLimits::clampGeometry(object->type, move.geometry);
         if (m_report.bandOfObject(move.objectId) != move.bandId)
-            new MoveObjectToBand(this, move.objectId, move.bandId, move.geometry, macro);
-        else if (object->geometry != move.geometry)
+            new MoveObjectToBand(this, move.objectId, move.bandId, geometry, macro);
+        else if (object->geometry != geometry)
             new ChangeObjectProperty(this, move.objectId, report::ObjectProperty::Geometry,
-                                     move.geometry, macro);
+                                     geometry, macro);
     }
     if (macro->childCount() == 0) {
         delete macro;

@@ -16,7 +16,9 @@
 
 #include "core/error.h"
 #include "report/dataset.h"
+#include "report/formpaper.h"
 #include "report/rasterimage.h"
+#include "report/startingtemplate.h"
 #include "ui/paper/backgrounddialog.h"
 
 #include <QAction>
@@ -596,9 +598,10 @@ void DesignerWindow::insertRectangle()
 
 void DesignerWindow::insertPicture()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("插入图片"), QString(),
-        QStringLiteral("图片(*.png *.jpg *.jpeg *.bmp *.gif)"));
+    const QString path = m_askPicture
+        ? m_askPicture(this)
+        : QFileDialog::getOpenFileName(this, QStringLiteral("插入图片"), QString(),
+                                       QStringLiteral("图片(*.png *.jpg *.jpeg *.bmp *.gif)"));
     if (path.isEmpty())
         return;
     QFile file(path);
