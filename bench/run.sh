@@ -20,7 +20,8 @@ echo "== print command (bench_ui print) =="; "$bin/bench_ui" print 30
 echo "== template load and save (bench_template) =="; "$bin/bench_template" 40
 echo "== report engine (bench_report) =="; "$bin/bench_report"
 echo "== receipt store (bench_store) =="; "$bin/bench_store"
-echo "== amount in capitals (bench_capitals) =="; "$bin/bench_capitals"
+echo "== amount in capitals against the floor and nzh (bench_capitals, capitals_js.sh) =="
+"$root/bench/capitals_js.sh" "$bin"
 
 if [ "${1:-}" = callgrind ]; then
     "$root/bench/callgrind.sh" "$bin"

@@ -18,13 +18,17 @@ int usage()
                            "commands:\n"
                            "  capitals   read amounts from standard input, one per line, and write\n"
                            "             each amount in Chinese financial capitals\n"
-                           "  store DB   read one receipt as JSON from standard input and store it in\n"
-                           "             database file DB, replacing the receipt stored there\n"
-                           "  render     --db D --out FILE [--template T]: the stored receipt as PDF or PNG\n"
+                           "  store [--journal URL] DB   read one receipt as JSON from standard input and\n"
+                           "             store it in database file DB, replacing the receipt stored there,\n"
+                           "             and keep it in the journal (URL, else journal.db beside DB)\n"
+                           "  render     --db D --out FILE [--template T] [--dpi N] [--json R]: the stored\n"
+                           "             receipt as PDF, or as PNG pages at N dots per inch (10 to 600,\n"
+                           "             default 150); --json R first stores receipt R\n"
                            "  background TEMPLATE SCAN [--out FILE]: place the scanned paper form on the\n"
                            "             template's page by itself and embed it; prints JSON\n"
                            "  print      --db D [--template T] [--printer NAME] [--copies N]: print the\n"
-                           "             stored receipt\n";
+                           "             stored receipt\n"
+                           "  journal    list|export|sync: the journal of printed receipts (see journal --help)\n";
     return 2;
 }
 
@@ -46,6 +50,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("render"), {runRenderCommand, true}},
         {QStringLiteral("background"), {runBackgroundCommand, false}},
         {QStringLiteral("print"), {runPrintCommand, true}},
+        {QStringLiteral("journal"), {runJournalCommand, false}},
     };
     const auto found = argc > 1 ? commands.find(QString::fromLocal8Bit(argv[1])) : commands.end();
     if (found == commands.end()) {

@@ -2,24 +2,64 @@
 
 #include "core/appdir.h"
 #include "core/error.h"
+#include "core/itemgrid.h"
+#include "core/receiptheader.h"
 #include "report/layoutengine.h"
+#include "report/outputpath.h"
 #include "report/report.h"
 #include "report/reportexport.h"
 #include "report/templatefile.h"
 #include "store/receiptstore.h"
 
+#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <exception>
+
 namespace {
+
+constexpr int MinDpi = 10;
+constexpr int MaxDpi = 600;
 
 int renderUsage()
 {
-    QTextStream(stderr) << "usage: piaoju-cli render [--template T] --db D --out FILE\n"
+    QTextStream(stderr) << "usage: piaoju-cli render [--template T] [--json R] --db D --out FILE [--dpi N]\n"
                            "  prepares the receipt stored in D through template T (default: the\n"
                            "  printpf.fr3 beside the program) and writes FILE as PDF when it ends\n"
-                           "  in .pdf, else as PNG pages (FILE, FILE-2, FILE-3 ...)\n";
+                           "  in .pdf, else as PNG pages (FILE, FILE-2, FILE-3 ...) at N dots per\n"
+                           "  inch (10 to 600, default 150). FILE must be a new or regular file\n"
+                           "  other than D and T. With --json, first stores receipt R (JSON as for\n"
+                           "  store; - for standard input) in D\n";
     return 2;
+}
+
+// The receipt JSON for --json: the file's bytes, or standard input for "-".
+QByteArray readReceiptJson(const QString &path)
+{
+    QFile input;
+    const bool opened = path == u"-" ? input.open(stdin, QIODevice::ReadOnly)
+                                      : (input.setFileName(path), input.open(QIODevice::ReadOnly));
+    if (!opened)
+        throw Error(QStringLiteral("无法读取票据文件 %1：%2").arg(path, input.errorString()));
+    return input.readAll();
+}
+
+// The template and the database are read, never created: each must be a readable regular file.
+void requireInputFile(const QString &path, const QString &option, const QString &what)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw Error(QStringLiteral("%1 %2 不存在，请检查 %3 的路径。").arg(what, shown, option));
+    if (info.isDir())
+        throw Error(QStringLiteral("%1 %2 是一个文件夹，不是文件，请检查 %3 的路径。").arg(what, shown, option));
+    if (!info.isFile())
+        throw Error(QStringLiteral("%1 %2 不是普通文件（而是设备、管道或套接字），请检查 %3 的路径。")
+                        .arg(what, shown, option));
+    if (!info.isReadable())
+        throw Error(QStringLiteral("%1 %2 无法读取，请检查它的权限。").arg(what, shown));
 }
 
 } // namespace
@@ -30,6 +70,7 @@ int runRenderCommand(const QStringList &arguments)
     QString templatePath = AppDir() + QStringLiteral("printpf.fr3");
     QString databasePath;
     QString outPath;
+    QString jsonPath;
     int dpi = 150;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &option = arguments[i];
@@ -42,9 +83,17 @@ int runRenderCommand(const QStringList &arguments)
             databasePath = value;
         else if (option == u"--out")
             outPath = value;
-        else if (option == u"--dpi" && value.toInt() > 0)
-            dpi = value.toInt();
-        else
+        else if (option == u"--json")
+            jsonPath = value;
+        else if (option == u"--dpi") {
+            bool ok = false;
+            dpi = value.toInt(&ok);
+            if (!ok || dpi < MinDpi || dpi > MaxDpi) {
+                QTextStream(stderr) << "error: --dpi " << value << QStringLiteral(" 无效：分辨率应在 %1 到 %2 之间。")
+                                                                       .arg(MinDpi).arg(MaxDpi) << '\n';
+                return renderUsage();
+            }
+        } else
             return renderUsage();
     }
     if (databasePath.isEmpty() || outPath.isEmpty())
@@ -52,9 +101,20 @@ int runRenderCommand(const QStringList &arguments)
 
     QTextStream err(stderr);
     try {
-        // Rendering must not create a database where a path was mistyped.
-        if (!QFileInfo::exists(databasePath))
-            throw Error(QStringLiteral("数据库文件 %1 不存在，请检查 --db 的路径。").arg(databasePath));
+        if (!jsonPath.isEmpty()) {
+            // Store and render in one process: the receipt goes in first, exactly as store does.
+            ReceiptStore target(databasePath);
+            ReceiptHeader header;
+            ItemGrid grid;
+            storeReceiptJson(readReceiptJson(jsonPath), target, header, grid);
+        }
+        // Rendering must not create a database where a path was mistyped, nor print a blank
+        // receipt because the template is missing.
+        requireInputFile(databasePath, QStringLiteral("--db"), QStringLiteral("数据库文件"));
+        requireInputFile(templatePath, QStringLiteral("--template"), QStringLiteral("模板文件"));
+        const QStringList inputs = {databasePath, templatePath};
+        // Refused before any work, and again by the export for each file it writes.
+        report::OutputPath::check(outPath, inputs);
         ReceiptStore store(databasePath);
         store.open();
         report::Report templateReport;
@@ -69,15 +129,24 @@ int runRenderCommand(const QStringList &arguments)
                 err << line << '\n';
         }
         if (prepared.isEmpty()) {
-            err << QStringLiteral("报表没有页面（模板不存在或没有票据明细），没有写出文件。") << '\n';
-        } else if (outPath.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-            report::ReportExport::toPdf(prepared, outPath);
-        } else {
-            report::ReportExport::toPng(prepared, outPath, dpi);
+            err << "error: " << QStringLiteral("报表没有页面（数据库 %1 中没有票据明细，或模板 %2 没有页面），没有写出 %3。")
+                                    .arg(QDir::toNativeSeparators(databasePath),
+                                         QDir::toNativeSeparators(templatePath),
+                                         QDir::toNativeSeparators(outPath))
+                << '\n';
+            return 1;
         }
+        if (outPath.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            report::ReportExport::toPdf(prepared, outPath, inputs);
+        else
+            report::ReportExport::toPng(prepared, outPath, dpi, inputs);
         return prepared.errors.isEmpty() ? 0 : 1;
     } catch (const Error &error) {
         err << "error: " << error.message() << '\n';
+        return 1;
+    } catch (const std::exception &error) {
+        err << "error: " << QStringLiteral("渲染 %1 失败：").arg(QDir::toNativeSeparators(outPath))
+            << error.what() << '\n';
         return 1;
     }
 }

@@ -3,9 +3,12 @@
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "core/receiptheader.h"
+#include "journal/journal.h"
 #include "store/receiptstore.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,8 +74,8 @@ void fillGrid(const QJsonObject &receipt, ItemGrid *grid)
     const QJsonArray lines = items.toArray();
     if (lines.size() > MaxItems)
         throw Error(u"“items”有 %1 行，一张票据最多 %2 行。"_qs.arg(lines.size()).arg(MaxItems));
-    const QStringList required = {u"项目"_qs, u"单位"_qs, u"数量"_qs, u"单价"_qs};
-    const QStringList known = required + QStringList{u"金额"_qs};
+    // Every key of an item is optional; a missing one is an empty cell.
+    const QStringList known = {u"项目"_qs, u"单位"_qs, u"数量"_qs, u"单价"_qs, u"金额"_qs};
     for (int i = 0; i < lines.size(); ++i) {
         const QString where = u"第 %1 行项目"_qs.arg(i + 1);
         if (!lines[i].isObject())
@@ -80,55 +83,85 @@ void fillGrid(const QJsonObject &receipt, ItemGrid *grid)
         const QJsonObject line = lines[i].toObject();
         rejectUnknownKeys(line, known, where);
         const int row = ItemGrid::FirstItemRow + i;
-        for (int column = 0; column < required.size(); ++column) {
-            if (!line.contains(required[column]))
-                throw Error(u"%1 缺少“%2”。"_qs.arg(where, required[column]));
-            grid->setCell(column, row, requireString(line, required[column], where));
+        for (int column = 0; column < known.size(); ++column) {
+            if (line.contains(known[column]))
+                grid->setCell(column, row, requireString(line, known[column], where));
         }
-        if (line.contains(u"金额"_qs))
-            grid->setCell(ItemGrid::AmountColumn, row, requireString(line, u"金额"_qs, where));
     }
 }
 
 } // namespace
 
+void storeReceiptJson(const QByteArray &json, ReceiptStore &store, ReceiptHeader &header, ItemGrid &grid)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        throw Error(u"输入不是有效的 JSON（第 %1 个字符处）：%2"_qs
+                        .arg(parseError.offset).arg(parseError.errorString()));
+    if (!document.isObject())
+        throw Error(u"输入必须是一个 JSON 对象。"_qs);
+    const QJsonObject receipt = document.object();
+    rejectUnknownKeys(receipt,
+                      {u"开票时间"_qs, u"行业分类"_qs, u"发票号码"_qs, u"顾客名称"_qs, u"地址"_qs,
+                       u"开票人"_qs, u"收款人"_qs, u"备注"_qs, u"items"_qs},
+                      u"票据"_qs);
+
+    fillHeader(receipt, &header);
+    fillGrid(receipt, &grid);
+    // The cursor passes every item row in order, running the line rule as it leaves each.
+    for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow; ++row)
+        grid.applyLineRule(row);
+    header.capitals = grid.capitals();
+    // As the print command: an amount that is no amount stores nothing.
+    grid.checkAmounts();
+    store.replaceReceipt(header, grid);
+}
+
 int runStoreCommand(const QStringList &arguments)
 {
     QTextStream err(stderr);
-    if (arguments.size() != 1) {
-        err << "usage: piaoju-cli store DB < receipt.json\n";
+    QString journalUrl;
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == u"--journal"_qs && i + 1 < arguments.size())
+            journalUrl = arguments[++i];
+        else
+            positional << arguments[i];
+    }
+    if (positional.size() != 1 || positional.front().startsWith(u"--"_qs)) {
+        err << "usage: piaoju-cli store [--journal URL] DB < receipt.json\n";
         return 2;
     }
+    const QString databasePath = positional.front();
     try {
         QFile input;
         if (!input.open(stdin, QIODevice::ReadOnly))
             throw Error(u"无法读取标准输入。"_qs);
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(input.readAll(), &parseError);
-        if (parseError.error != QJsonParseError::NoError)
-            throw Error(u"输入不是有效的 JSON（第 %1 个字符处）：%2"_qs
-                            .arg(parseError.offset).arg(parseError.errorString()));
-        if (!document.isObject())
-            throw Error(u"输入必须是一个 JSON 对象。"_qs);
-        const QJsonObject receipt = document.object();
-        rejectUnknownKeys(receipt,
-                          {u"开票时间"_qs, u"行业分类"_qs, u"发票号码"_qs, u"顾客名称"_qs, u"地址"_qs,
-                           u"开票人"_qs, u"收款人"_qs, u"备注"_qs, u"items"_qs},
-                          u"票据"_qs);
-
         ReceiptHeader header;
-        fillHeader(receipt, &header);
         ItemGrid grid;
-        fillGrid(receipt, &grid);
-        // The cursor passes every item row in order, running the line rule as it leaves each.
-        for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow; ++row)
-            grid.applyLineRule(row);
-        header.capitals = grid.capitals();
+        ReceiptStore store(databasePath);
+        storeReceiptJson(input.readAll(), store, header, grid);
 
-        ReceiptStore store(arguments.front());
-        store.replaceReceipt(header, grid);
+        // The receipt is stored; a journal that fails now must not undo that, only say so.
+        try {
+            Journal journal(Journal::locationFor(journalUrl, databasePath), databasePath);
+            journal.record(JournalRecord::fromReceipt(header, grid));
+            const Journal::SyncResult sent = journal.sync();
+            if (sent.pending > 0)
+                err << "warning: " << sent.pending << " 张票据等待发送到票据记录 " << journal.location().display()
+                    << "：" << sent.error << '\n';
+        } catch (const Error &error) {
+            err << "error: 票据已保存到 " << databasePath << "，但未能记入票据记录：" << error.message() << '\n';
+            return 3;
+        }
     } catch (const Error &error) {
-        err << "error: " << error.message() << '\n';
+        // The store's own messages name the file; the input's say where in the receipt.
+        const QString path = QDir::toNativeSeparators(QFileInfo(databasePath).absoluteFilePath());
+        QString message = error.message();
+        if (!message.contains(path))
+            message = u"没有存入 %1：%2"_qs.arg(path, message);
+        err << "error: " << message << '\n';
         return 1;
     }
     return 0;

@@ -3,6 +3,7 @@
 #include "core/datafiles.h"
 #include "ui/application.h"
 #include "ui/mainwindow/icons.h"
+#include "ui/mainwindow/qttranslation.h"
 #include "ui/mainwindow/receiptreport.h"
 #include "ui/mainwindow/tform1.h"
 
@@ -54,6 +55,7 @@ private:
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
+    QtTranslation::install(app); // stock dialogs and buttons in the operator's language
     app.setWindowIcon(Icons::programIcon());
     // Creating the window opens the receipt database; the first show resets the entry. The data
     // files live in AppDir, or in the user's data folder when AppDir is not writable.

@@ -14,6 +14,8 @@ inline constexpr std::array<char16_t, 10> CapitalDigits = {u'零', u'壹', u'贰
 QString FourDigitsToCapitals(QStringView digits);
 
 // NumberText amount to its capital text, e.g. "1234.56" -> 壹仟贰佰叁拾肆圆伍角陆分. Rounds half
-// away from zero to the fen. Throws NumberFormatError for text that is no number and RangeError
-// for amounts of 10^12 or more (the three four-digit groups cannot express them).
+// away from zero to the fen; an amount that rounds to zero has no sign word ("-0.001" gives
+// 零圆整). Throws NumberFormatError for text that is no number and RangeError when the rounded
+// amount, in 15 significant digits, has more than 12 integer digits (the three four-digit groups
+// cannot express them), which includes everything from about 999999999999.9945 up.
 QString AmountToCapitals(const QString &amount);

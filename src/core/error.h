@@ -20,6 +20,12 @@ class NumberFormatError : public Error
 {
 public:
     explicit NumberFormatError(const QString &text);
+    // The same failure told in the caller's words (which row, which field).
+    NumberFormatError(const QString &text, const QString &message);
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
 };
 
 // A value outside the range a routine can express (e.g. amounts of 10^12 yuan or more).

@@ -1,7 +1,6 @@
 #include "itemgrid.h"
 
 #include "capitals.h"
-#include "lenientnumber.h"
 #include "error.h"
 #include "numbertext.h"
 
@@ -80,11 +79,65 @@ void ItemGrid::applyLineRule(int row)
     Q_EMIT capitalsChanged(m_capitals);
 }
 
+std::optional<double> ItemGrid::readAmount(const QString &text)
+{
+    if (isBlank(text))
+        return 0.0;
+    long double value = 0;
+    if (!NumberText::tryParse(text, &value))
+        return std::nullopt;
+    const double amount = double(value);
+    if (!std::isfinite(amount))
+        return std::nullopt;
+    return amount;
+}
+
+QList<int> ItemGrid::rowsWithBadAmount() const
+{
+    QList<int> rows;
+    for (int row = FirstItemRow; row <= LastItemRow; ++row) {
+        if (!hasAmount(row))
+            rows << row;
+    }
+    return rows;
+}
+
+void ItemGrid::checkAmounts() const
+{
+    const QList<int> bad = rowsWithBadAmount();
+    if (bad.isEmpty())
+        return;
+    const int row = bad.front();
+    throw NumberFormatError(cell(AmountColumn, row),
+                            QStringLiteral("第 %1 行的金额“%2”不是数字。请改正这一行的金额后再打印。")
+                                .arg(QString::number(row), cell(AmountColumn, row)));
+}
+
+QList<int> ItemGrid::unnamedRowsWithAmount() const
+{
+    QList<int> rows;
+    for (int row = FirstItemRow; row <= LastItemRow; ++row) {
+        if (isBlank(cell(ItemColumn, row)) && !isBlank(cell(AmountColumn, row)))
+            rows << row;
+    }
+    return rows;
+}
+
+int ItemGrid::namedRowCount() const
+{
+    int count = 0;
+    for (int row = FirstItemRow; row <= LastItemRow; ++row) {
+        if (!isBlank(cell(ItemColumn, row)))
+            ++count;
+    }
+    return count;
+}
+
 double ItemGrid::columnTotal() const
 {
     double sum = 0;
     for (int row = FirstItemRow; row <= LastItemRow; ++row) {
-        if (const auto value = LenientNumber::read(cell(AmountColumn, row)))
+        if (const auto value = readAmount(cell(AmountColumn, row)))
             sum += *value;
     }
     return sum;
@@ -119,7 +172,14 @@ int ItemGrid::columnCount(const QModelIndex &parent) const
 
 QVariant ItemGrid::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
+        return {};
+    if (role == Qt::ToolTipRole) {
+        if (index.column() == AmountColumn && isItemRow(index.row()) && !hasAmount(index.row()))
+            return QStringLiteral("金额不是数字，合计不计入这一格；打印前请改正。");
+        return {};
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     return cell(index.column(), index.row());
 }

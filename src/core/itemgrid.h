@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QList>
 #include <QString>
 
 #include <array>
+#include <optional>
 
 // The receipt's item table: 5 columns x 10 rows of text cells (caption row, eight item rows,
 // footer row) with its arithmetic: the line rule, the lenient column total kept in the footer and
@@ -39,7 +41,22 @@ public:
     // no number throws NumberFormatError and leaves amount, footer and capitals untouched.
     void applyLineRule(int row);
 
-    // Sum of the amount column over the item rows, each cell read leniently.
+    // The one reading of an amount cell, shared by the display, the total, the capitals, the store
+    // and the print: blank is 0; otherwise the text must be a NumberText number (locale decimal
+    // separator, "E" or "e" exponent, no thousands separators) that a double holds. Anything else
+    // is no amount and gives nothing.
+    static std::optional<double> readAmount(const QString &text);
+    bool hasAmount(int row) const { return readAmount(cell(AmountColumn, row)).has_value(); }
+    // Item rows whose amount cell is no amount, top to bottom.
+    QList<int> rowsWithBadAmount() const;
+    // Throws NumberFormatError naming the first item row whose amount is no amount.
+    void checkAmounts() const;
+    // Item rows with a blank item name but an amount: the store skips them, the total holds them.
+    QList<int> unnamedRowsWithAmount() const;
+    // Item rows with an item name, which the store writes and the receipt prints.
+    int namedRowCount() const;
+
+    // Sum of the amount column over the item rows; cells that are no amount add nothing.
     double columnTotal() const;
     // The capitals text the last line rule produced (empty after construction).
     QString capitals() const { return m_capitals; }

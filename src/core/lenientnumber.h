@@ -5,8 +5,10 @@
 
 #include <optional>
 
-// The forgiving reading the grid's column total applies to each amount cell: it never fails
-// loudly, because operators type notes into the amount column too.
+// A forgiving reading that picks a number out of free text ("约 -12 元" gives -12) and never
+// fails loudly. The grid does not use it for amounts: a total that skipped junk or stopped at a
+// lower-case "e" disagreed with the cell on screen and the printed line (ItemGrid::readAmount is
+// the one reading there).
 namespace LenientNumber {
 
 // Leading characters that cannot start a number are dropped ("-" among them makes the value

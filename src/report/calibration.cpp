@@ -11,7 +11,7 @@ namespace report {
 namespace {
 
 constexpr double MinimumMarkDistance = 10.0; // mm; closer marks magnify measuring errors
-constexpr double LargestDeviation = 0.2;      // a printer off by 20 % is a wrong entry
+constexpr double LargestDeviation = Calibration::LargestDeviation;
 
 struct Axis
 {
@@ -22,6 +22,8 @@ struct Axis
 Axis correctionFor(double true1, double measured1, double true2, double measured2,
                    const QString &axisName)
 {
+    if (!qIsFinite(true1) || !qIsFinite(measured1) || !qIsFinite(true2) || !qIsFinite(measured2))
+        throw Error(QStringLiteral("%1方向的测量值不是有效的数。").arg(axisName));
     const double trueDistance = true2 - true1;
     if (qAbs(trueDistance) < MinimumMarkDistance)
         throw Error(QStringLiteral("两个校准十字线在%1方向上相距太近，请选用校准页上相对的两个十字线。")
@@ -41,6 +43,33 @@ bool Calibration::isIdentity() const
 {
     return qFuzzyIsNull(offsetXMm) && qFuzzyIsNull(offsetYMm)
         && qFuzzyCompare(scaleXPercent, 100.0) && qFuzzyCompare(scaleYPercent, 100.0);
+}
+
+QString Calibration::problem() const
+{
+    const auto scaleProblem = [](double percent, const QString &axis) {
+        // A little room for the rounding of stored values at the ends of the range.
+        if (qIsFinite(percent) && percent >= MinScalePercent - 1e-6 && percent <= MaxScalePercent + 1e-6)
+            return QString();
+        return QStringLiteral("%1比例 %2 % 不在 %3 % 到 %4 % 之间")
+            .arg(axis)
+            .arg(percent)
+            .arg(MinScalePercent, 0, 'f', 2)
+            .arg(MaxScalePercent, 0, 'f', 2);
+    };
+    const auto offsetProblem = [](double mm, double limit, const QString &axis) {
+        if (qIsFinite(mm) && qAbs(mm) <= limit)
+            return QString();
+        return QStringLiteral("%1偏移 %2 毫米超出纸张（最多 ±%3 毫米）").arg(axis).arg(mm).arg(limit);
+    };
+    for (const QString &found :
+         {scaleProblem(scaleXPercent, QStringLiteral("横向")), scaleProblem(scaleYPercent, QStringLiteral("纵向")),
+          offsetProblem(offsetXMm, MaxOffsetXMm, QStringLiteral("横向")),
+          offsetProblem(offsetYMm, MaxOffsetYMm, QStringLiteral("纵向"))}) {
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
 }
 
 QPointF Calibration::map(const QPointF &pageMm) const
@@ -76,7 +105,12 @@ Calibration Calibration::fromMeasurement(const QPointF &true1, const QPointF &me
                                  QStringLiteral("横"));
     const Axis y = correctionFor(true1.y(), measured1.y(), true2.y(), measured2.y(),
                                  QStringLiteral("纵"));
-    return {x.offset, y.offset, x.scale * 100.0, y.scale * 100.0};
+    const Calibration calibration{x.offset, y.offset, x.scale * 100.0, y.scale * 100.0};
+    const QString found = calibration.problem();
+    if (!found.isEmpty())
+        throw Error(QStringLiteral("这组测量值得出的校正无法使用：%1。请检查输入的是不是对应十字线的位置（毫米）。")
+                        .arg(found));
+    return calibration;
 }
 
 } // namespace report

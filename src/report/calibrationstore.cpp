@@ -1,5 +1,7 @@
 #include "report/calibrationstore.h"
 
+#include "core/error.h"
+
 #include <QSettings>
 #include <QUrl>
 
@@ -33,28 +35,50 @@ CalibrationStore::CalibrationStore(const QString &fileName)
 {
 }
 
-Calibration CalibrationStore::load(const QString &printerName) const
+Calibration CalibrationStore::load(const QString &printerName, QString *warning) const
 {
+    if (warning)
+        warning->clear();
     Calibration calibration;
     if (printerName.isEmpty())
         return calibration;
     const auto settings = openSettings(m_fileName);
     settings->beginGroup(groupOf(printerName));
-    calibration.offsetXMm = settings->value(QStringLiteral("offsetX"), 0.0).toDouble();
-    calibration.offsetYMm = settings->value(QStringLiteral("offsetY"), 0.0).toDouble();
-    calibration.scaleXPercent = settings->value(QStringLiteral("scaleX"), 100.0).toDouble();
-    calibration.scaleYPercent = settings->value(QStringLiteral("scaleY"), 100.0).toDouble();
-    // A damaged entry must not shrink the print to nothing.
-    if (calibration.scaleXPercent < 50 || calibration.scaleXPercent > 150
-        || calibration.scaleYPercent < 50 || calibration.scaleYPercent > 150)
-        return Calibration();
-    return calibration;
+    QString problem;
+    const auto read = [&](const QString &key, double fallback) {
+        const QVariant stored = settings->value(key);
+        if (!stored.isValid())
+            return fallback;
+        bool ok = false;
+        const double value = stored.toDouble(&ok);
+        if (!ok && problem.isEmpty())
+            problem = QStringLiteral("%1 的值“%2”不是数").arg(key, stored.toString());
+        return value;
+    };
+    calibration.offsetXMm = read(QStringLiteral("offsetX"), 0.0);
+    calibration.offsetYMm = read(QStringLiteral("offsetY"), 0.0);
+    calibration.scaleXPercent = read(QStringLiteral("scaleX"), 100.0);
+    calibration.scaleYPercent = read(QStringLiteral("scaleY"), 100.0);
+    if (problem.isEmpty())
+        problem = calibration.problem();
+    if (problem.isEmpty())
+        return calibration;
+    // A damaged entry must not shrink, move or blank the print: print as designed and say so.
+    const QString text = QStringLiteral("打印机 %1 保存的校准值无效（%2），已忽略；打印时不校正。请重新校准这台打印机。")
+                             .arg(printerName, problem);
+    qWarning("%s", qUtf8Printable(text));
+    if (warning)
+        *warning = text;
+    return Calibration();
 }
 
 void CalibrationStore::save(const QString &printerName, const Calibration &calibration)
 {
     if (printerName.isEmpty())
         return;
+    const QString problem = calibration.problem();
+    if (!problem.isEmpty())
+        throw Error(QStringLiteral("打印机 %1 的校准无法保存：%2。").arg(printerName, problem));
     const auto settings = openSettings(m_fileName);
     if (calibration.isIdentity()) {
         settings->remove(groupOf(printerName));

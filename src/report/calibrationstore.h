@@ -17,8 +17,11 @@ public:
     explicit CalibrationStore(const QString &fileName);
 
     // The printer's calibration; none (identity) for unknown printers and for an empty name.
-    Calibration load(const QString &printerName) const;
-    // Saving the identity forgets the printer. An empty name is ignored.
+    // A stored entry that is no number, not finite or beyond Calibration's limits is ignored
+    // (identity) with a warning that names the printer, logged and put in *warning.
+    Calibration load(const QString &printerName, QString *warning = nullptr) const;
+    // Saving the identity forgets the printer. An empty name is ignored. Throws Error for a
+    // calibration beyond the limits.
     void save(const QString &printerName, const Calibration &calibration);
 
 private:

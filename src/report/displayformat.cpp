@@ -1,8 +1,13 @@
 #include "report/displayformat.h"
 
+#include "core/celldisplayformat.h"
+#include "core/numbertext.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QVariant>
+
+#include <cmath>
 
 namespace report {
 
@@ -15,6 +20,44 @@ const QRegularExpression &patternSyntax()
     static const QRegularExpression syntax(
         QStringLiteral("^%(-?)(\\d*)(?:\\.(\\d+))?([fnegdmFNEGDM])$"));
     return syntax;
+}
+
+bool isNumberType(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QChar decimalSeparator(const QLocale &locale)
+{
+    const QString point = locale.decimalPoint();
+    return point.size() == 1 ? point.front() : QChar(u'.');
+}
+
+// "1234567.50" as "1,234,567.50".
+QString grouped(const QString &fixed)
+{
+    const qsizetype digitsStart = fixed.startsWith(u'-') ? 1 : 0;
+    qsizetype point = fixed.indexOf(u'.');
+    if (point < 0)
+        point = fixed.size();
+    QString text = fixed;
+    for (qsizetype at = point - 3; at > digitsStart; at -= 3)
+        text.insert(at, u',');
+    return text;
 }
 
 } // namespace
@@ -56,26 +99,41 @@ QString DisplayFormat::format(const QVariant &value) const
 QString DisplayFormat::format(const QVariant &value, const QLocale &locale) const
 {
     double number = 0;
-    if (m_kind == Kind::None || !m_valid || !numericValue(value, &number))
+    if (m_kind == Kind::None || !m_valid) {
+        // A number without a format prints as the grid shows it: NumberText's general form, so
+        // 1000000 stays 1000000 (QVariant would give "1e+06").
+        const int type = value.typeId();
+        if (type == QMetaType::Double || type == QMetaType::Float)
+            return NumberText::format(value.toDouble(), decimalSeparator(locale));
         return value.toString();
+    }
+    if (!numericValue(value, &number))
+        return value.toString();
+    if (number == 0)
+        number = 0; // -0.0 prints without its sign
 
     const bool leftJustify = m_leftJustify;
     const int width = m_width;
     const QChar conversion(m_conversion);
 
     QString text;
-    if (conversion == u'm') {
-        text = locale.toCurrencyString(number, QString(), m_decimals);
-    } else if (conversion == u'n') {
-        QLocale grouping = QLocale::c();
-        grouping.setNumberOptions(QLocale::DefaultNumberOptions);
-        text = grouping.toString(number, 'f', m_decimals);
-    } else if (conversion == u'd') {
-        text = QString::number(qRound64(number));
+    if (conversion == u'e' || conversion == u'g') {
+        text = QString::number(number, char(conversion.unicode()), m_decimals);
     } else {
-        const char form = conversion == u'e' ? 'e' : conversion == u'g' ? 'g' : 'f';
-        // Always "." and never grouping, whatever the operator's locale.
-        text = QString::number(number, form, m_decimals);
+        // Fixed forms round half up on the value's 18 significant digits, as the grid and the
+        // capitals do (4.995 prints 5.00), never wrap (a whole number beyond 64 bits prints all
+        // its digits) and never print a minus for a value that rounds to zero.
+        // The value goes through NumberText's 15 digits first, as the grid's cell text does, so
+        // that the double 4.995 (just below 4.995 in binary) rounds like the text "4.995".
+        const long double value = NumberText::parse(NumberText::format(number, u'.'), u'.');
+        const int decimals = conversion == u'd' ? 0 : m_decimals;
+        const QString fixed = CellDisplayFormat::fixed(value, decimals, u'.');
+        if (conversion == u'm')
+            text = locale.toCurrencyString(fixed.toDouble(), QString(), m_decimals);
+        else if (conversion == u'n')
+            text = grouped(fixed);
+        else
+            text = fixed;
     }
     if (text.size() < width)
         text = leftJustify ? text.leftJustified(width) : text.rightJustified(width);
@@ -84,32 +142,22 @@ QString DisplayFormat::format(const QVariant &value, const QLocale &locale) cons
 
 bool numericValue(const QVariant &value, double *result)
 {
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (isNumberType(value)) {
         *result = value.toDouble();
-        return true;
-    default:
-        break;
+        return std::isfinite(*result);
     }
+    // Texts are read as the grid reads them (NumberText), with "." or the locale's separator:
+    // a text the grid shows as typed prints as typed too.
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
         return false;
-    bool ok = false;
-    double number = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-        number = QLocale().toDouble(text, &ok);
-    if (!ok || !qIsFinite(number))
+    long double number = 0;
+    if (!NumberText::tryParse(text, &number, u'.')
+        && !NumberText::tryParse(text, &number, NumberText::localeDecimalSeparator()))
         return false;
-    *result = number;
+    if (!std::isfinite(double(number)))
+        return false;
+    *result = double(number);
     return true;
 }
 

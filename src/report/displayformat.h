@@ -9,7 +9,10 @@ namespace report {
 
 // The display format of a text object's field values, written printf-like: "%2.2f" a number with
 // exactly two decimals, "." as separator and no grouping; "%2.2m" an amount in the regional
-// currency format; empty for none. A value that is not a number prints as its text.
+// currency format; empty for none. A value that is not a number prints as its text; a number
+// without a format prints in NumberText's general form, as the grid shows it. Fixed forms
+// (f, n, d, m) round half up like the grid, print every digit of large values and no sign for
+// values that round to zero.
 class DisplayFormat
 {
 public:
@@ -48,8 +51,8 @@ private:
     char16_t m_conversion = u'f';
 };
 
-// The number a field value stands for, if any: numbers as they are, texts with "." (or the
-// locale's separator) as decimal separator and optional surrounding blanks.
+// The number a field value stands for, if any: finite numbers as they are, texts read by
+// NumberText with "." (or the locale's separator) as decimal separator.
 bool numericValue(const QVariant &value, double *result);
 
 } // namespace report

@@ -1,5 +1,6 @@
 #include "report/pagepainter.h"
 
+#include "report/bandplacement.h"
 #include "report/page.h"
 #include "report/reportobject.h"
 #include "report/textfit.h"
@@ -198,9 +199,11 @@ void PagePainter::paintDesignPage(const Page &page, QPainter &painter, bool with
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(printable);
     }
-    double y = printable.top();
-    for (const Band &band : page.bands) {
-        const QRectF bandRect(printable.left(), y, printable.width(), band.height);
+    // Each band where the first printed page puts it, as the designer shows it.
+    const QList<QRectF> bandRects = BandPlacement::firstPage(page);
+    for (int i = 0; i < page.bands.size(); ++i) {
+        const Band &band = page.bands[i];
+        const QRectF bandRect = bandRects[i];
         if (withBandGuides) {
             QPen guide(QColor(120, 150, 200));
             guide.setCosmetic(true);
@@ -216,7 +219,6 @@ void PagePainter::paintDesignPage(const Page &page, QPainter &painter, bool with
         }
         for (const ReportObject &object : band.objects)
             paintObject(object, object.geometry.translated(bandRect.topLeft()), painter);
-        y += band.height;
     }
     painter.restore();
 }

@@ -22,8 +22,9 @@ public:
     // the exports never pass it.
     static void paintPage(const PreparedPage &page, QPainter &painter, bool withBackground = false);
 
-    // Design view of a template page: bands stacked in template order, objects with their
-    // expressions shown as written, band outlines and names when withBandGuides is set.
+    // Design view of a template page: bands where the first printed page puts them, objects
+    // with their expressions shown as written, band outlines and names when withBandGuides is
+    // set.
     static void paintDesignPage(const Page &page, QPainter &painter, bool withBandGuides = true,
                                 bool withBackground = false);
 

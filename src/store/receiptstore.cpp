@@ -30,29 +30,16 @@ public:
         : m_connection(connection)
         , m_statement(statement)
     {
-        // Immediate: take the write lock now, so another program's lock is met (and waited for)
-        // before anything is deleted.
-        m_connection.execute(m_statement, u"begin immediate"_qs);
+        m_connection.beginTransaction(m_statement);
     }
 
-    ~Transaction()
-    {
-        if (!m_committed) {
-            m_statement.finish();
-            m_statement.exec(u"rollback"_qs);
-        }
-    }
+    ~Transaction() { m_connection.rollbackTransaction(m_statement); }
 
-    void commit()
-    {
-        m_connection.execute(m_statement, u"commit"_qs);
-        m_committed = true;
-    }
+    void commit() { m_connection.commitTransaction(m_statement); }
 
 private:
     StoreConnection &m_connection;
     QSqlQuery &m_statement;
-    bool m_committed = false;
 };
 
 } // namespace
@@ -121,6 +108,16 @@ void ReceiptStore::SaveInvoice(QSqlQuery &statement, const ReceiptHeader &header
         }
         d->connection.execute(statement, text);
     }
+}
+
+void ReceiptStore::setReadTimeLimit(int milliseconds)
+{
+    d->dataset.setTimeLimit(milliseconds);
+}
+
+void ReceiptStore::setStatementHook(std::function<void(const QString &)> hook)
+{
+    d->connection.setStatementHook(std::move(hook));
 }
 
 report::Dataset &ReceiptStore::dataset()

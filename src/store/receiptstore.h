@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ItemGrid;
@@ -33,8 +34,16 @@ public:
     bool isOpen() const;
 
     // Deletes both tables' rows and writes the receipt (SaveInvoice) in one transaction: on any
-    // failure nothing changes and Error carries the database's message. Reopens when closed.
+    // failure nothing changes and Error carries the database's message. Reopens when closed or
+    // when the file was replaced since the last statement, but never in the middle: a file
+    // deleted or replaced during the replace fails it, and neither file changes.
     void replaceReceipt(const ReceiptHeader &header, const ItemGrid &grid);
+
+    // How long the report's read of the receipt may take before it stops with an error.
+    void setReadTimeLimit(int milliseconds);
+
+    // Runs hook with each statement's text before the statement runs (see StoreConnection).
+    void setStatementHook(std::function<void(const QString &statement)> hook);
 
     // The report dataset frxDBDataset1 over "select a.*,b.* from xm as a,fp as b" on this
     // connection: 17 fields, opened by the report when a run uses it.

@@ -1,6 +1,7 @@
 #include "storeconnection.h"
 
 #include "receiptschema.h"
+#include "receiptschemacheck.h"
 #include "storeerror.h"
 
 #include <QAtomicInteger>
@@ -22,10 +23,16 @@ QString uniqueConnectionName()
     return u"piaoju-receipt-store-%1"_qs.arg(counter.fetchAndAddRelaxed(1));
 }
 
+// Qt reads a name that starts with ':' as a resource; this one is a file in the working folder.
+QString plainFileName(QString path)
+{
+    return path.startsWith(u':') ? u"./"_qs + path : path;
+}
+
 } // namespace
 
 StoreConnection::StoreConnection(QString databasePath)
-    : m_path(std::move(databasePath))
+    : m_path(plainFileName(std::move(databasePath)))
     , m_name(uniqueConnectionName())
 {
     QSqlDatabase::addDatabase(u"QSQLITE"_qs, m_name);
@@ -52,6 +59,7 @@ bool StoreConnection::isOpen() const
 
 void StoreConnection::close()
 {
+    m_inTransaction = false; // closing the connection rolls an open transaction back
     QSqlDatabase db = database();
     db.close();
 }
@@ -81,13 +89,26 @@ StoreConnection::FileIdentity StoreConnection::fileIdentity() const
     return identity;
 }
 
+QString StoreConnection::sqlitePath(const QString &path)
+{
+    return QFileInfo(plainFileName(path)).absoluteFilePath();
+}
+
 void StoreConnection::checkFile() const
 {
+    if (m_path.isEmpty())
+        throw StoreError::noPath();
     const QFileInfo info(m_path);
     if (!info.exists())
         return; // SQLite creates it
     if (info.isDir())
         throw StoreError::notAFile(m_path);
+#ifdef Q_OS_UNIX
+    // A FIFO would block the open below (and SQLite) forever; a device is no database either.
+    struct stat status;
+    if (::stat(QFile::encodeName(m_path).constData(), &status) == 0 && !S_ISREG(status.st_mode))
+        throw StoreError::notARegularFile(m_path);
+#endif
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         throw StoreError::unreadable(m_path);
@@ -105,7 +126,8 @@ void StoreConnection::open()
         return;
     checkFile();
     QSqlDatabase db = database();
-    db.setDatabaseName(m_path);
+    db.setDatabaseName(sqlitePath(m_path));
+    // Only the busy timeout: in particular never QSQLITE_OPEN_URI.
     db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_qs.arg(m_busyTimeoutMs));
     if (!db.open()) {
         const QSqlError error = db.lastError();
@@ -114,6 +136,7 @@ void StoreConnection::open()
     }
     try {
         createTablesWhenNew();
+        ReceiptSchemaCheck::verify(db, m_path, m_busyTimeoutMs);
     } catch (...) {
         db.close();
         throw;
@@ -154,11 +177,50 @@ void StoreConnection::createTablesWhenNew()
         fail(query.lastError());
 }
 
+void StoreConnection::requireSameFile() const
+{
+    if (!isOpen() || fileIdentity() != m_openedFile)
+        throw StoreError::replacedDuringWrite(m_path);
+}
+
 void StoreConnection::execute(QSqlQuery &query, const QString &statement)
 {
-    ensureOpen();
+    if (m_statementHook)
+        m_statementHook(statement);
+    // Reopening inside a transaction would send the rest of it, autocommitted, into another file.
+    if (m_inTransaction)
+        requireSameFile();
+    else
+        ensureOpen();
     query.finish(); // close the statement object before it takes the next text
     if (!query.exec(statement))
         throw StoreError::fromSql(m_path, StoreError::Action::Write, query.lastError(), m_busyTimeoutMs);
+    query.finish();
+}
+
+void StoreConnection::beginTransaction(QSqlQuery &query)
+{
+    // Immediate: take the write lock now, so another program's lock is met (and waited for)
+    // before anything is deleted.
+    execute(query, u"begin immediate"_qs);
+    m_inTransaction = true;
+}
+
+void StoreConnection::commitTransaction(QSqlQuery &query)
+{
+    execute(query, u"commit"_qs);
+    m_inTransaction = false;
+    // Moved away between the last check and the commit: the receipt is in the moved file.
+    if (fileIdentity() != m_openedFile)
+        throw StoreError::replacedAtCommit(m_path);
+}
+
+void StoreConnection::rollbackTransaction(QSqlQuery &query) noexcept
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    query.finish();
+    query.exec(u"rollback"_qs);
     query.finish();
 }

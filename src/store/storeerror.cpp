@@ -100,4 +100,33 @@ Error unreadable(const QString &databasePath)
     return Error(u"无法读取票据数据库 %1。请检查该文件的读取权限。"_qs.arg(nativePath(databasePath)));
 }
 
+Error notARegularFile(const QString &databasePath)
+{
+    return Error(u"票据数据库的位置 %1 不是普通文件（而是管道、设备或套接字）。程序不会改动它；请指定一个数据库文件。"_qs
+                     .arg(nativePath(databasePath)));
+}
+
+Error noPath()
+{
+    return Error(u"没有指定票据数据库文件。"_qs);
+}
+
+Error wrongSchema(const QString &databasePath, const QString &problem)
+{
+    return Error(u"文件 %1 不是本程序的票据数据库：%2。程序不会改动它；请把它移走或改名，程序会在原处新建数据库。"_qs
+                     .arg(nativePath(databasePath), problem));
+}
+
+Error replacedDuringWrite(const QString &databasePath)
+{
+    return Error(u"票据数据库 %1 在保存票据的过程中被删除或被另一个文件替换。本次保存已全部撤销：原来的文件和现在位于该位置的文件都没有改动。请再打印一次，程序会使用现在位于该位置的数据库（没有时新建）。"_qs
+                     .arg(nativePath(databasePath)));
+}
+
+Error replacedAtCommit(const QString &databasePath)
+{
+    return Error(u"票据数据库 %1 在保存票据的同时被删除或被另一个文件替换：票据已写入被移走的原文件，现在位于该位置的文件没有改动。请再打印一次。"_qs
+                     .arg(nativePath(databasePath)));
+}
+
 } // namespace StoreError

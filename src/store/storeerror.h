@@ -19,4 +19,16 @@ Error notADatabase(const QString &databasePath);
 Error notAFile(const QString &databasePath);
 Error unreadable(const QString &databasePath);
 
+// The path names a FIFO, a device or a socket; an empty path names nothing.
+Error notARegularFile(const QString &databasePath);
+Error noPath();
+
+// The database's tables are not exactly fp and xm as the program makes them; `problem` says how.
+Error wrongSchema(const QString &databasePath, const QString &problem);
+
+// The file was deleted or replaced while a replace ran: before the commit (rolled back, nothing
+// written anywhere) or right at it (the receipt went into the file that was moved away).
+Error replacedDuringWrite(const QString &databasePath);
+Error replacedAtCommit(const QString &databasePath);
+
 } // namespace StoreError

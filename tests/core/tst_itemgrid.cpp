@@ -16,7 +16,11 @@ private Q_SLOTS:
     void lineRule();
     void lineRuleParseErrorKeepsEverything();
     void typedAmountUpdatesFooterAtOnce();
-    void footerIgnoresNonNumbers();
+    void footerCountsOnlyAmounts();
+    void amountReading_data();
+    void amountReading();
+    void checkAmountsNamesTheRow();
+    void unnamedRowsWithAmount();
     void onlyItemRowsAreEditable();
 };
 
@@ -105,16 +109,98 @@ void TestItemGrid::typedAmountUpdatesFooterAtOnce()
     QCOMPARE(grid.capitals(), u"壹拾贰圆叁角伍分"_qs);
 }
 
-void TestItemGrid::footerIgnoresNonNumbers()
+void TestItemGrid::footerCountsOnlyAmounts()
 {
     ItemGrid grid;
     grid.reset();
-    grid.setCell(4, 1, u"abc"_qs);   // 0
-    grid.setCell(4, 2, u"(5)"_qs);   // -5
+    grid.setCell(4, 1, u"abc"_qs);   // no amount: nothing, and marked
+    grid.setCell(4, 2, u"(5)"_qs);   // no amount either: the grid would show it as typed
     grid.setCell(4, 3, u"1.2.3"_qs); // nothing
     grid.setCell(4, 4, u"20"_qs);
-    QCOMPARE(grid.columnTotal(), 15.0);
-    QCOMPARE(grid.cell(4, ItemGrid::FooterRow), u"15"_qs);
+    grid.setCell(4, 5, u"1e3"_qs);   // the exponent counts in either case
+    grid.setCell(4, 6, u"2E1"_qs);
+    QCOMPARE(grid.columnTotal(), 1040.0);
+    QCOMPARE(grid.cell(4, ItemGrid::FooterRow), u"1040"_qs);
+    QCOMPARE(grid.rowsWithBadAmount(), (QList<int>{1, 2, 3}));
+    grid.applyLineRule(6);
+    QCOMPARE(grid.capitals(), u"壹仟零肆拾圆整"_qs);
+}
+
+void TestItemGrid::amountReading_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isAmount");
+    QTest::addColumn<double>("value");
+    QTest::newRow("whole") << u"12"_qs << true << 12.0;
+    QTest::newRow("decimal") << u"12.5"_qs << true << 12.5;
+    QTest::newRow("blanks around") << u"  7.25 "_qs << true << 7.25;
+    QTest::newRow("sign") << u"-3"_qs << true << -3.0;
+    QTest::newRow("plus") << u"+3"_qs << true << 3.0;
+    QTest::newRow("exponent lower") << u"1e3"_qs << true << 1000.0;
+    QTest::newRow("exponent upper") << u"1E3"_qs << true << 1000.0;
+    QTest::newRow("negative exponent") << u"25e-1"_qs << true << 2.5;
+    QTest::newRow("blank") << QString() << true << 0.0;
+    QTest::newRow("spaces only") << u"   "_qs << true << 0.0;
+    QTest::newRow("thousands separator") << u"1,000"_qs << false << 0.0;
+    QTest::newRow("comma decimal") << u"1,5"_qs << false << 0.0;
+    QTest::newRow("parentheses") << u"(5)"_qs << false << 0.0;
+    QTest::newRow("trailing junk") << u"12abc"_qs << false << 0.0;
+    QTest::newRow("leading junk") << u"约12"_qs << false << 0.0;
+    QTest::newRow("two points") << u"1.2.3"_qs << false << 0.0;
+    QTest::newRow("word") << u"abc"_qs << false << 0.0;
+    QTest::newRow("lone minus") << u"-"_qs << false << 0.0;
+    QTest::newRow("exponent without digits") << u"1e"_qs << false << 0.0;
+    QTest::newRow("currency sign") << u"¥12"_qs << false << 0.0;
+    QTest::newRow("beyond a double") << u"1e400"_qs << false << 0.0;
+}
+
+void TestItemGrid::amountReading()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, isAmount);
+    QFETCH(double, value);
+    const std::optional<double> read = ItemGrid::readAmount(text);
+    QCOMPARE(read.has_value(), isAmount);
+    if (isAmount)
+        QCOMPARE(*read, value);
+
+    ItemGrid grid;
+    grid.reset();
+    grid.setCell(ItemGrid::AmountColumn, 4, text);
+    QCOMPARE(grid.hasAmount(4), isAmount);
+    QCOMPARE(grid.columnTotal(), value);
+    QCOMPARE(grid.data(grid.index(4, ItemGrid::AmountColumn), Qt::ToolTipRole).isValid(), !isAmount);
+}
+
+void TestItemGrid::checkAmountsNamesTheRow()
+{
+    ItemGrid grid;
+    grid.reset();
+    grid.setCell(4, 1, u"5"_qs);
+    grid.checkAmounts(); // nothing to say
+    grid.setCell(4, 6, u"1,5"_qs);
+    grid.setCell(4, 7, u"x"_qs);
+    try {
+        grid.checkAmounts();
+        QFAIL("no error for 1,5");
+    } catch (const NumberFormatError &error) {
+        QCOMPARE(error.message(), u"第 6 行的金额“1,5”不是数字。请改正这一行的金额后再打印。"_qs);
+        QCOMPARE(error.text(), u"1,5"_qs);
+    }
+}
+
+void TestItemGrid::unnamedRowsWithAmount()
+{
+    ItemGrid grid;
+    grid.reset();
+    grid.setCell(0, 1, u"纸"_qs);
+    grid.setCell(4, 1, u"5"_qs);
+    grid.setCell(4, 3, u"2"_qs);     // no name
+    grid.setCell(0, 5, u"  "_qs);    // a blank name is no name
+    grid.setCell(4, 5, u"0"_qs);
+    grid.setCell(2, 6, u"4"_qs);     // no name, no amount: nothing to lose
+    QCOMPARE(grid.unnamedRowsWithAmount(), (QList<int>{3, 5}));
+    QCOMPARE(grid.namedRowCount(), 1);
 }
 
 void TestItemGrid::onlyItemRowsAreEditable()

@@ -304,18 +304,19 @@ void TestHostileInput::numberTexts()
 void TestHostileInput::typedAmounts_data()
 {
     // An amount typed straight into the amount column (no quantity or price in its row) and the
-    // capitals text the print stores, or "error". The total reads amounts leniently.
+    // capitals text the print stores, or "error": an amount the grid cannot read as a number
+    // stops the print, as the total would not count it.
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("expected");
     QTest::newRow("1E400") << u"1E400"_s << u"error"_s;
     QTest::newRow("-1E400") << u"-1E400"_s << u"error"_s;
     QTest::newRow("1E4000") << u"1E4000"_s << u"error"_s;
-    QTest::newRow("INF text") << u"INF"_s << u"零圆整"_s; // no digits: counts as 0
-    QTest::newRow("NaN text") << u"NaN"_s << u"零圆整"_s;
+    QTest::newRow("INF text") << u"INF"_s << u"error"_s;
+    QTest::newRow("NaN text") << u"NaN"_s << u"error"_s;
     QTest::newRow("minus zero") << u"-0"_s << u"零圆整"_s;
-    QTest::newRow("thousands separators") << u"1,234.5"_s << u"壹仟贰佰叁拾肆圆伍角"_s;
-    QTest::newRow("parentheses") << u"(5)"_s << u"负伍圆整"_s;
-    QTest::newRow("full-width digits") << u"１２３"_s << u"零圆整"_s;
+    QTest::newRow("thousands separators") << u"1,234.5"_s << u"error"_s;
+    QTest::newRow("parentheses") << u"(5)"_s << u"error"_s;
+    QTest::newRow("full-width digits") << u"１２３"_s << u"error"_s;
     QTest::newRow("13 digits") << u"1234567890123"_s << u"error"_s;
     QTest::newRow("20 digits") << u"12345678901234567890"_s << u"error"_s;
 }

@@ -13,12 +13,16 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 
 using namespace report;
+
+Q_DECLARE_METATYPE(report::Calibration)
 
 class TestCalibration : public QObject
 {
@@ -30,6 +34,10 @@ private Q_SLOTS:
     void badMeasurementsAreRefused_data();
     void badMeasurementsAreRefused();
     void storeKeepsEachPrinter();
+    void damagedStoredEntryIsIgnored_data();
+    void damagedStoredEntryIsIgnored();
+    void calibrationBeyondLimitsIsNotSaved_data();
+    void calibrationBeyondLimitsIsNotSaved();
     void printingMovesTextByTheCalibration();
     void screenAndExportStayAsDesigned();
     void calibrationPageHasRulersAndMarks();
@@ -131,20 +139,88 @@ void TestCalibration::measurementGivesCorrection()
 
 void TestCalibration::badMeasurementsAreRefused_data()
 {
+    QTest::addColumn<QPointF>("measured1");
     QTest::addColumn<QPointF>("true2");
     QTest::addColumn<QPointF>("measured2");
-    // The first mark is A (20, 20), measured at (20, 20).
-    QTest::newRow("same column") << QPointF(20, 277) << QPointF(20, 277);
-    QTest::newRow("same mark") << QPointF(20, 20) << QPointF(21, 21);
-    QTest::newRow("mark D typed as B") << QPointF(190, 277) << QPointF(190, 20);
+    // The first mark is A (20, 20).
+    const QPointF a(20, 20);
+    QTest::newRow("same column") << a << QPointF(20, 277) << QPointF(20, 277);
+    QTest::newRow("same mark") << a << QPointF(20, 20) << QPointF(21, 21);
+    QTest::newRow("mark D typed as B") << a << QPointF(190, 277) << QPointF(190, 20);
+    QTest::newRow("not a number") << a << QPointF(190, 277) << QPointF(qQNaN(), 277);
+    QTest::newRow("infinite") << QPointF(qInf(), 20) << QPointF(190, 277) << QPointF(190, 277);
+    // The right scale, but the whole print would move off the sheet.
+    QTest::newRow("offset beyond the sheet") << QPointF(320, 20) << QPointF(190, 277) << QPointF(490, 277);
 }
 
 void TestCalibration::badMeasurementsAreRefused()
 {
+    QFETCH(QPointF, measured1);
     QFETCH(QPointF, true2);
     QFETCH(QPointF, measured2);
-    QVERIFY_THROWS_EXCEPTION(Error, Calibration::fromMeasurement(QPointF(20, 20), QPointF(20, 20),
+    QVERIFY_THROWS_EXCEPTION(Error, Calibration::fromMeasurement(QPointF(20, 20), measured1,
                                                                  true2, measured2));
+}
+
+void TestCalibration::damagedStoredEntryIsIgnored_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("scale not a number") << u"scaleX"_qs << u"nan"_qs;
+    QTest::newRow("scale infinite") << u"scaleY"_qs << u"inf"_qs;
+    QTest::newRow("scale no number at all") << u"scaleX"_qs << u"abc"_qs;
+    QTest::newRow("scale shrinks to nothing") << u"scaleY"_qs << u"10"_qs;
+    QTest::newRow("scale beyond the range") << u"scaleX"_qs << u"1e308"_qs;
+    QTest::newRow("offset far off the page") << u"offsetX"_qs << u"100000"_qs;
+    QTest::newRow("offset not a number") << u"offsetY"_qs << u"-nan"_qs;
+}
+
+// Any one bad value in a hand-edited or damaged settings file: the printer prints as designed,
+// with a warning that names it; other printers keep their calibration.
+void TestCalibration::damagedStoredEntryIsIgnored()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("calibration.ini"));
+    const Calibration good{1.5, -0.8, 99.5, 100.2};
+    {
+        CalibrationStore store(file);
+        store.save(QStringLiteral("Office"), good);
+        store.save(QStringLiteral("Counter"), good);
+    }
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(u"printers/Office/"_qs + key, value);
+    }
+    const CalibrationStore store(file);
+    QString warning;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"打印机 Office .*已忽略"_qs));
+    QCOMPARE(store.load(QStringLiteral("Office"), &warning), Calibration());
+    QVERIFY2(warning.contains(u"打印机 Office"_qs) && warning.contains(u"打印时不校正"_qs), qPrintable(warning));
+    QCOMPARE(store.load(QStringLiteral("Counter"), &warning), good);
+    QVERIFY(warning.isEmpty());
+}
+
+void TestCalibration::calibrationBeyondLimitsIsNotSaved_data()
+{
+    QTest::addColumn<Calibration>("calibration");
+    QTest::newRow("nan scale") << Calibration{0, 0, qQNaN(), 100};
+    QTest::newRow("small scale") << Calibration{0, 0, 100, 50};
+    QTest::newRow("offset beyond the sheet") << Calibration{0, 300, 100, 100};
+    QTest::newRow("infinite offset") << Calibration{-qInf(), 0, 100, 100};
+}
+
+void TestCalibration::calibrationBeyondLimitsIsNotSaved()
+{
+    QFETCH(Calibration, calibration);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("calibration.ini"));
+    CalibrationStore store(file);
+    const Calibration good{1.5, -0.8, 99.5, 100.2};
+    store.save(QStringLiteral("Office"), good);
+    QVERIFY_THROWS_EXCEPTION(Error, store.save(QStringLiteral("Office"), calibration));
+    QCOMPARE(store.load(QStringLiteral("Office")), good);
 }
 
 void TestCalibration::storeKeepsEachPrinter()

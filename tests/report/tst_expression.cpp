@@ -43,6 +43,41 @@ void TestExpression::formats_data()
     QTest::newRow("m not a number") << u"%2.2m"_qs << QVariant(u"壹佰"_qs) << u"壹佰"_qs;
     QTest::newRow("none keeps text") << QString() << QVariant(u"12.5000"_qs) << u"12.5000"_qs;
     QTest::newRow("bad pattern prints text") << u"%q"_qs << QVariant(1.5) << u"1.5"_qs;
+
+    // Without a format a number prints as the grid shows it: general form, 15 digits.
+    QTest::newRow("none large") << QString() << QVariant(1000000.0) << u"1000000"_qs;
+    QTest::newRow("none 15 digits") << QString() << QVariant(123456789012345.0)
+                                    << u"123456789012345"_qs;
+    QTest::newRow("none beyond 15 digits") << QString() << QVariant(1e15) << u"1E15"_qs;
+    QTest::newRow("none tiny") << QString() << QVariant(0.00001) << u"1E-5"_qs;
+    QTest::newRow("none small") << QString() << QVariant(0.0001) << u"0.0001"_qs;
+    QTest::newRow("none sum noise") << QString() << QVariant(0.1 + 0.2) << u"0.3"_qs;
+    QTest::newRow("none negative zero") << QString() << QVariant(-0.0) << u"0"_qs;
+    QTest::newRow("none whole number") << QString() << QVariant(qlonglong(42)) << u"42"_qs;
+    // Fixed forms round half up on the grid's digits: the double 4.995 lies just below 4.995.
+    QTest::newRow("f half up") << u"%2.2f"_qs << QVariant(4.995) << u"5.00"_qs;
+    QTest::newRow("f half up text") << u"%2.2f"_qs << QVariant(u"4.995"_qs) << u"5.00"_qs;
+    QTest::newRow("f exponent text") << u"%2.2f"_qs << QVariant(u"1e3"_qs) << u"1000.00"_qs;
+    QTest::newRow("f exponent upper") << u"%2.2f"_qs << QVariant(u"2.5E2"_qs) << u"250.00"_qs;
+    QTest::newRow("f grouped text is text") << u"%2.2f"_qs << QVariant(u"1,000"_qs) << u"1,000"_qs;
+    QTest::newRow("f large") << u"%2.2f"_qs << QVariant(1e20) << u"100000000000000000000.00"_qs;
+    QTest::newRow("f tiny") << u"%2.2f"_qs << QVariant(1e-20) << u"0.00"_qs;
+    QTest::newRow("f negative zero") << u"%2.2f"_qs << QVariant(-0.001) << u"0.00"_qs;
+    QTest::newRow("f negative zero text") << u"%2.2f"_qs << QVariant(u"-0.004"_qs) << u"0.00"_qs;
+    QTest::newRow("f negative rounds away") << u"%2.2f"_qs << QVariant(-0.005) << u"-0.01"_qs;
+    QTest::newRow("d") << u"%d"_qs << QVariant(2.5) << u"3"_qs;
+    QTest::newRow("d beyond 64 bits") << u"%d"_qs << QVariant(1e19) << u"10000000000000000000"_qs;
+    QTest::newRow("d far beyond 64 bits") << u"%d"_qs << QVariant(-9.5e20)
+                                          << u"-950000000000000000000"_qs;
+    QTest::newRow("d negative zero") << u"%d"_qs << QVariant(-0.4) << u"0"_qs;
+    QTest::newRow("n grouping") << u"%2.2n"_qs << QVariant(1234567.5) << u"1,234,567.50"_qs;
+    QTest::newRow("n negative") << u"%2.2n"_qs << QVariant(-1234.5) << u"-1,234.50"_qs;
+    QTest::newRow("n short") << u"%2.2n"_qs << QVariant(123.0) << u"123.00"_qs;
+    QTest::newRow("m negative zero") << u"%2.2m"_qs << QVariant(-0.001) << u"0.00"_qs;
+    QTest::newRow("m large") << u"%2.2m"_qs << QVariant(u"999999999999.99"_qs)
+                             << u"999999999999.99"_qs;
+    QTest::newRow("e negative zero") << u"%2.2e"_qs << QVariant(-0.0) << u"0.00e+00"_qs;
+    QTest::newRow("f infinity is text") << u"%2.2f"_qs << QVariant(u"1e400"_qs) << u"1e400"_qs;
 }
 
 void TestExpression::formats()
@@ -61,6 +96,7 @@ void TestExpression::currencyFollowsLocale_data()
     const QLocale china(QLocale::Chinese, QLocale::China);
     QTest::newRow("zh_CN") << china << QVariant(u"1234.5"_qs) << u"¥1,234.50"_qs;
     QTest::newRow("zh_CN small") << china << QVariant(0.456) << u"¥0.46"_qs;
+    QTest::newRow("zh_CN negative zero") << china << QVariant(-0.001) << u"¥0.00"_qs;
     QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates)
                            << QVariant(123.0) << u"$123.00"_qs;
 }

@@ -1,8 +1,12 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // piaoju-cli render, run as a separate process over a receipt stored by piaoju-cli store.
 class TestRenderCommand : public QObject
@@ -14,6 +18,14 @@ private Q_SLOTS:
     void rendersPdfAndPngPages();
     void reportsPreparationErrors();
     void refusesMissingDatabase();
+    void jsonStoresThenRenders_data();
+    void jsonStoresThenRenders();
+    void jsonRefusesBadReceipt();
+    void refusesBadPaths_data();
+    void refusesBadPaths();
+    void dpiIsBounded_data();
+    void dpiIsBounded();
+    void receiptWithoutPagesIsAFailure();
 
 private:
     int run(const QStringList &arguments, QByteArray *errors = nullptr, const QByteArray &input = {});
@@ -87,6 +99,165 @@ void TestRenderCommand::refusesMissingDatabase()
                  &errors), 1);
     QVERIFY(!QFile::exists(missing));
     QVERIFY(!errors.isEmpty());
+}
+
+void TestRenderCommand::jsonStoresThenRenders_data()
+{
+    QTest::addColumn<bool>("fromStandardInput");
+    QTest::newRow("file") << false;
+    QTest::newRow("standard input") << true;
+}
+
+// render --json stores the receipt as store does, then renders it: the same pages as the two
+// commands one after the other, and the receipt stays stored.
+void TestRenderCommand::jsonStoresThenRenders()
+{
+    QFETCH(bool, fromStandardInput);
+    const QByteArray receipt = R"({"顾客名称":"上海某某商贸公司","备注":"一次完成","items":[
+        {"项目":"墨盒","单位":"只","数量":"4","单价":"89.9"},
+        {"项目":"文件夹","单位":"个","数量":"10","单价":"3.2"}]})";
+    const QString twoStepDb = m_dir.filePath(u"twostep.mdb"_qs);
+    const QString twoStepPng = m_dir.filePath(u"twostep.png"_qs);
+    QCOMPARE(run({u"store"_qs, twoStepDb}, nullptr, receipt), 0);
+    QCOMPARE(run({u"render"_qs, u"--db"_qs, twoStepDb, u"--out"_qs, twoStepPng, u"--dpi"_qs, u"40"_qs}), 0);
+
+    const QString db = m_dir.filePath(u"onestep.mdb"_qs);
+    QFile::remove(db);
+    const QString png = m_dir.filePath(u"onestep.png"_qs);
+    QString jsonArgument = u"-"_qs;
+    if (!fromStandardInput) {
+        jsonArgument = m_dir.filePath(u"receipt.json"_qs);
+        QFile json(jsonArgument);
+        QVERIFY(json.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        json.write(receipt);
+    }
+    QCOMPARE(run({u"render"_qs, u"--json"_qs, jsonArgument, u"--db"_qs, db, u"--out"_qs, png,
+                  u"--dpi"_qs, u"40"_qs},
+                 nullptr, fromStandardInput ? receipt : QByteArray()),
+             0);
+    const QImage pages(png);
+    QVERIFY(!pages.isNull());
+    QCOMPARE(pages, QImage(twoStepPng));
+
+    // The stored receipt renders again on its own.
+    const QString again = m_dir.filePath(u"again.png"_qs);
+    QCOMPARE(run({u"render"_qs, u"--db"_qs, db, u"--out"_qs, again, u"--dpi"_qs, u"40"_qs}), 0);
+    QCOMPARE(QImage(again), pages);
+}
+
+void TestRenderCommand::jsonRefusesBadReceipt()
+{
+    const QString db = m_dir.filePath(u"bad.mdb"_qs);
+    const QString pdf = m_dir.filePath(u"bad.pdf"_qs);
+    QByteArray errors;
+    QCOMPARE(run({u"render"_qs, u"--json"_qs, u"-"_qs, u"--db"_qs, db, u"--out"_qs, pdf}, &errors,
+                 R"({"items":[{"项目":"纸","单位":"包","数量":"两","单价":"3"}]})"),
+             1);
+    QVERIFY(!errors.isEmpty());
+    QVERIFY(!QFile::exists(pdf));
+
+    QCOMPARE(run({u"render"_qs, u"--json"_qs, m_dir.filePath(u"absent.json"_qs), u"--db"_qs, db,
+                  u"--out"_qs, pdf},
+                 &errors),
+             1);
+    QVERIFY(errors.contains("absent.json"));
+}
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestRenderCommand::refusesBadPaths_data()
+{
+    QTest::addColumn<QString>("option"); // which path is bad
+    QTest::addColumn<QString>("kind");
+    for (const char *option : {"--template", "--db"}) {
+        for (const char *kind : {"missing", "folder", "fifo"})
+            QTest::addRow("%s %s", option, kind) << QString::fromLatin1(option) << QString::fromLatin1(kind);
+    }
+    for (const char *kind : {"folder", "fifo", "device", "database", "template"})
+        QTest::addRow("--out %s", kind) << u"--out"_qs << QString::fromLatin1(kind);
+}
+
+// Each refused with exit status 1 and the path in the message, before anything is written.
+void TestRenderCommand::refusesBadPaths()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(u"printdb.mdb"_qs);
+    const QString templ = dir.filePath(u"printpf.fr3"_qs);
+    QVERIFY(QFile::copy(m_db, db));
+    QVERIFY(QFile::copy(QStringLiteral(PIAOJU_BIN_DIR "/printpf.fr3"), templ));
+    const QByteArray dbBytes = bytesOf(db);
+    const QByteArray templateBytes = bytesOf(templ);
+    QString out = dir.filePath(u"r.pdf"_qs);
+
+    QString bad = dir.filePath(u"bad"_qs);
+    if (kind == u"folder")
+        QVERIFY(QDir().mkdir(bad));
+    else if (kind == u"fifo")
+        QCOMPARE(::mkfifo(qPrintable(bad), 0600), 0);
+    else if (kind == u"device")
+        bad = u"/dev/null"_qs;
+    else if (kind == u"database")
+        bad = db;
+    else if (kind == u"template")
+        bad = templ;
+    QStringList arguments = {u"render"_qs, u"--template"_qs, templ, u"--db"_qs, db, u"--out"_qs, out};
+    arguments[arguments.indexOf(option) + 1] = bad;
+
+    QByteArray errors;
+    QCOMPARE(run(arguments, &errors), 1);
+    QVERIFY2(QString::fromUtf8(errors).contains(QDir::toNativeSeparators(bad)), errors.constData());
+    QCOMPARE(bytesOf(db), dbBytes);
+    QCOMPARE(bytesOf(templ), templateBytes);
+    if (option != u"--out")
+        QVERIFY(!QFile::exists(out));
+    else if (kind == u"folder")
+        QVERIFY(QFileInfo(bad).isDir());
+    else if (kind == u"fifo" || kind == u"device")
+        QVERIFY(QFileInfo::exists(bad) && !QFileInfo(bad).isFile());
+    if (kind == u"missing")
+        QVERIFY(!QFile::exists(bad)); // nothing created where a path was mistyped
+}
+
+void TestRenderCommand::dpiIsBounded_data()
+{
+    QTest::addColumn<QString>("dpi");
+    QTest::newRow("too many") << u"3000"_qs;
+    QTest::newRow("zero") << u"0"_qs;
+    QTest::newRow("negative") << u"-150"_qs;
+    QTest::newRow("not a number") << u"150dpi"_qs;
+}
+
+void TestRenderCommand::dpiIsBounded()
+{
+    QFETCH(QString, dpi);
+    QByteArray errors;
+    const QString png = m_dir.filePath(u"dpi.png"_qs);
+    QCOMPARE(run({u"render"_qs, u"--db"_qs, m_db, u"--out"_qs, png, u"--dpi"_qs, dpi}, &errors), 2);
+    QVERIFY2(errors.contains("600"), errors.constData());
+    QVERIFY(errors.contains("--dpi N")); // the usage text names the option
+    QVERIFY(!QFile::exists(png));
+}
+
+void TestRenderCommand::receiptWithoutPagesIsAFailure()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(u"empty.mdb"_qs);
+    QCOMPARE(run({u"store"_qs, db}, nullptr, R"({"顾客名称":"甲"})"), 0);
+    QByteArray errors;
+    const QString pdf = dir.filePath(u"e.pdf"_qs);
+    QCOMPARE(run({u"render"_qs, u"--db"_qs, db, u"--out"_qs, pdf}, &errors), 1);
+    QVERIFY2(QString::fromUtf8(errors).contains(QDir::toNativeSeparators(pdf)), errors.constData());
+    QVERIFY(!QFile::exists(pdf));
 }
 
 QTEST_GUILESS_MAIN(TestRenderCommand)

@@ -1,11 +1,14 @@
 #include "memorydataset.h"
 
+#include "core/error.h"
 #include "report/defaulttemplate.h"
 #include "report/layoutengine.h"
 #include "report/pagepainter.h"
 #include "report/report.h"
 #include "report/reportexport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +16,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace report;
 
@@ -26,6 +32,11 @@ private Q_SLOTS:
     void pdfTextSitsAtTemplatePositions();
     void pdfIsSmallWithEmbeddedSubsets();
     void pngPagesAreNumbered();
+    void pngRemovesStalePagesOfLongerExport();
+    void refusesOutputsThatAreNoFile_data();
+    void refusesOutputsThatAreNoFile();
+    void pngTooLargeSaysWhichLimit_data();
+    void pngTooLargeSaysWhichLimit();
     void chineseTextHasGlyphs();
 
 private:
@@ -128,6 +139,112 @@ void TestReportExport::pngPagesAreNumbered()
     const QImage first(path);
     QCOMPARE(first.size(), QSize(qRound(210 / 25.4 * 50), qRound(297 / 25.4 * 50)));
     QCOMPARE(ReportExport::pngPageFileName(u"/a/b.c/out"_qs, 1), u"/a/b.c/out-2"_qs);
+}
+
+void TestReportExport::pngRemovesStalePagesOfLongerExport()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"out.png"_qs);
+    QCOMPARE(ReportExport::toPng(receipt(60), path, 20).size(), 3);
+    QVERIFY(QFile::exists(dir.filePath(u"out-3.png"_qs)));
+    // A file of the operator's own under a page name beyond the gap is never touched.
+    QFile own(dir.filePath(u"out-5.png"_qs));
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("notes");
+    own.close();
+
+    QCOMPARE(ReportExport::toPng(receipt(1), path, 20), QStringList{path});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{u"out-5.png"_qs, u"out.png"_qs}));
+}
+
+void TestReportExport::refusesOutputsThatAreNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("folder") << u"folder"_qs << u"文件夹"_qs;
+    QTest::newRow("fifo") << u"fifo"_qs << u"不是普通文件"_qs;
+    QTest::newRow("device") << u"device"_qs << u"不是普通文件"_qs;
+    QTest::newRow("an input") << u"input"_qs << u"输入文件"_qs;
+    QTest::newRow("an input under another name") << u"link"_qs << u"输入文件"_qs;
+    QTest::newRow("a later png page is an input") << u"page2"_qs << u"输入文件"_qs;
+}
+
+void TestReportExport::refusesOutputsThatAreNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(u"printdb.mdb"_qs);
+    {
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("database");
+    }
+    QString out = dir.filePath(u"out"_qs);
+    if (kind == u"folder")
+        QVERIFY(QDir().mkdir(out));
+    else if (kind == u"fifo")
+        QCOMPARE(::mkfifo(qPrintable(out), 0600), 0);
+    else if (kind == u"device")
+        out = u"/dev/null"_qs;
+    else if (kind == u"input")
+        out = input;
+    else if (kind == u"link")
+        QCOMPARE(::link(qPrintable(input), qPrintable(out)), 0);
+    else
+        QVERIFY(QFile::rename(input, dir.filePath(u"out-2"_qs)));
+    const QString database = kind == u"page2" ? dir.filePath(u"out-2"_qs) : input;
+    const PreparedReport prepared = receipt(60); // three pages
+    for (const bool pdf : {true, false}) {
+        if (pdf && kind == u"page2")
+            continue; // one PDF file, no numbered pages
+        try {
+            if (pdf)
+                ReportExport::toPdf(prepared, out, {database});
+            else
+                ReportExport::toPng(prepared, out, 20, {database});
+            QFAIL("an output that is no file of its own was written");
+        } catch (const Error &error) {
+            QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+        }
+    }
+    // Nothing written: the place is as it was and no page lies beside it.
+    QFileInfo info(out);
+    if (kind == u"folder")
+        QVERIFY(info.isDir());
+    else if (kind == u"fifo" || kind == u"device")
+        QVERIFY(info.exists() && !info.isFile());
+    QFile file(database);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("database"));
+    if (kind == u"page2")
+        QVERIFY(!QFile::exists(out));
+}
+
+void TestReportExport::pngTooLargeSaysWhichLimit_data()
+{
+    QTest::addColumn<QSizeF>("pageSize");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("side") << QSizeF(10, 10000) << u"32767 像素"_qs;
+    QTest::newRow("memory") << QSizeF(3000, 3000) << u"512 MB"_qs;
+    QTest::newRow("beyond int") << QSizeF(1e300, 10) << u"32767 像素"_qs;
+}
+
+void TestReportExport::pngTooLargeSaysWhichLimit()
+{
+    QFETCH(QSizeF, pageSize);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    PreparedReport prepared;
+    prepared.pages.append(PreparedPage());
+    prepared.pages.first().size = pageSize;
+    try {
+        ReportExport::toPng(prepared, dir.filePath(u"big.png"_qs), 150);
+        QFAIL("a page beyond the image limits was exported");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
 namespace {

@@ -7,11 +7,13 @@
 #include "report/dataset.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace StoreTest;
@@ -38,10 +40,21 @@ private Q_SLOTS:
     void lockedDatabaseFailsClearlyAndRecovers();
     void readOnlyPlacesFailClearly();
     void connectionIsRemovedWithStore();
+    void fileChangedDuringReplaceFailsIt_data();
+    void fileChangedDuringReplaceFailsIt();
+    void refusesForeignSchema_data();
+    void refusesForeignSchema();
+    void refusesPlacesThatAreNoFile_data();
+    void refusesPlacesThatAreNoFile();
+    void pathIsNeverUri_data();
+    void pathIsNeverUri();
 
     void datasetHasTheSeventeenFields();
     void datasetPairsItemsWithHeader();
+    void datasetKeepsNumbersBeyondADoubleAsText();
     void datasetReportsQueryFailure();
+    void datasetReadIsBounded_data();
+    void datasetReadIsBounded();
 
 private:
     QString dbPath() const { return m_dir->filePath(u"printdb.mdb"_qs); }
@@ -397,6 +410,186 @@ void TestReceiptStore::connectionIsRemovedWithStore()
     QCOMPARE(QSqlDatabase::connectionNames(), before);
 }
 
+void TestReceiptStore::fileChangedDuringReplaceFailsIt_data()
+{
+    QTest::addColumn<QString>("faultBefore");
+    QTest::addColumn<bool>("replaced");
+    const QStringList statements = {u"delete from fp"_qs, u"delete from xm"_qs, u"insert into fp"_qs,
+                                    u"insert into xm"_qs, u"commit"_qs};
+    for (const QString &statement : statements) {
+        QTest::addRow("replaced before %s", qPrintable(statement)) << statement << true;
+        QTest::addRow("deleted before %s", qPrintable(statement)) << statement << false;
+    }
+}
+
+// The file is moved away (kept under another name, as a hard link keeps a deleted file's
+// contents) right before one statement of the replace; another database may take its place.
+void TestReceiptStore::fileChangedDuringReplaceFailsIt()
+{
+    QFETCH(QString, faultBefore);
+    QFETCH(bool, replaced);
+    const QString original = m_dir->filePath(u"original.mdb"_qs);
+    const QString other = m_dir->filePath(u"other.mdb"_qs);
+    ReceiptStore store(dbPath());
+    storeReceipt(store, u"上一张"_qs, {u"p"_qs, u"q"_qs});
+    {
+        ReceiptStore otherStore(other);
+        storeReceipt(otherStore, u"别的"_qs, {u"x"_qs});
+    }
+    const QByteArray originalBytes = fileBytes(dbPath());
+    const QByteArray otherBytes = fileBytes(other);
+
+    bool faulted = false;
+    store.setStatementHook([&](const QString &statement) {
+        if (faulted || !statement.startsWith(faultBefore))
+            return;
+        faulted = true;
+        QCOMPARE(::link(qPrintable(dbPath()), qPrintable(original)), 0);
+        QVERIFY(QFile::remove(dbPath()));
+        if (replaced)
+            QVERIFY(QFile::rename(other, dbPath()));
+    });
+    try {
+        storeReceipt(store, u"这一张"_qs, {u"a"_qs, u"b"_qs});
+        QFAIL("the replace went on in a file that was moved away");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(u"被删除或被另一个文件替换"_qs), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(u"本次保存已全部撤销"_qs), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(dbPath())), qPrintable(error.message()));
+    }
+    QVERIFY(faulted);
+    QCOMPARE(fileBytes(original), originalBytes);
+    QCOMPARE(QFileInfo::exists(dbPath()), replaced);
+    if (replaced)
+        QCOMPARE(fileBytes(dbPath()), otherBytes);
+    QCOMPARE(query(original, u"select 顾客名称 from fp"_qs), (Rows{{u"上一张"_qs}}));
+
+    // The next replace uses what is at the path now.
+    store.setStatementHook({});
+    storeReceipt(store, u"再一张"_qs, {u"c"_qs});
+    QCOMPARE(query(dbPath(), u"select 顾客名称 from fp"_qs), (Rows{{u"再一张"_qs}}));
+    QCOMPARE(query(dbPath(), u"select 项目 from xm"_qs), (Rows{{u"c"_qs}}));
+    QCOMPARE(fileBytes(original), originalBytes);
+}
+
+void TestReceiptStore::refusesForeignSchema_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("trigger on xm")
+        << QStringList{u"create trigger t after insert on xm begin "
+                       "update xm set 金额 = '70' where rowid = new.rowid; end"_qs}
+        << u"触发器“t”"_qs;
+    QTest::newRow("trigger on fp")
+        << QStringList{u"create trigger keep before delete on fp begin select 1; end"_qs}
+        << u"触发器“keep”"_qs;
+    QTest::newRow("view beside the tables")
+        << QStringList{u"create view v as select * from xm"_qs} << u"视图“v”"_qs;
+    QTest::newRow("recursive view named xm")
+        << QStringList{u"drop table xm"_qs,
+                       u"create view xm as with recursive c(n) as (select 1 union all select n + 1 from c) "
+                       "select n as 编号, '' as 项目, '' as 单位, '' as 数量, '' as 单价, '' as 金额 from c"_qs}
+        << u"视图“xm”"_qs;
+    QTest::newRow("extra table") << QStringList{u"create table log (x)"_qs} << u"多余的表“log”"_qs;
+    QTest::newRow("missing table") << QStringList{u"drop table fp"_qs} << u"缺少表 fp"_qs;
+    QTest::newRow("missing column") << QStringList{u"alter table xm drop column 金额"_qs} << u"表 xm 的列"_qs;
+    QTest::newRow("extra column") << QStringList{u"alter table fp add column 税号 TEXT"_qs} << u"税号"_qs;
+    QTest::newRow("numeric column")
+        << QStringList{u"drop table xm"_qs,
+                       u"create table xm (编号 INTEGER PRIMARY KEY, 项目 TEXT, 单位 TEXT, 数量 REAL, 单价 TEXT, 金额 TEXT)"_qs}
+        << u"数量 REAL"_qs;
+    QTest::newRow("generated column")
+        << QStringList{u"alter table xm add column 合计 TEXT generated always as (数量 || 单价)"_qs}
+        << u"合计"_qs;
+}
+
+void TestReceiptStore::refusesForeignSchema()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(QString, message);
+    {
+        ReceiptStore first(dbPath());
+        storeReceipt(first, u"上一张"_qs, {u"p"_qs});
+    }
+    query(dbPath(), changes);
+    const QByteArray bytes = fileBytes(dbPath());
+    ReceiptStore store(dbPath());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            if (attempt == 0)
+                store.open();
+            else if (attempt == 1)
+                storeReceipt(store, u"这一张"_qs, {u"a"_qs});
+            else
+                store.dataset().open();
+            QFAIL("a database with foreign tables was used");
+        } catch (const Error &error) {
+            QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(u"不是本程序的票据数据库"_qs), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QDir::toNativeSeparators(dbPath())), qPrintable(error.message()));
+        }
+        QVERIFY(!store.isOpen());
+        QCOMPARE(fileBytes(dbPath()), bytes);
+    }
+}
+
+void TestReceiptStore::refusesPlacesThatAreNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("fifo") << u"fifo"_qs << u"不是普通文件"_qs;
+    QTest::newRow("device") << u"device"_qs << u"不是普通文件"_qs;
+    QTest::newRow("folder") << u"folder"_qs << u"文件夹"_qs;
+}
+
+void TestReceiptStore::refusesPlacesThatAreNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QString path = dbPath();
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(qPrintable(path), 0600), 0);
+    else if (kind == u"device")
+        path = u"/dev/null"_qs;
+    else
+        QVERIFY(QDir().mkdir(path));
+    ReceiptStore store(path);
+    try {
+        // A FIFO opened for reading would block here for good.
+        storeReceipt(store, u"甲"_qs, {u"纸"_qs});
+        QFAIL("a place that is no file was used as the database");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
+    }
+    QVERIFY(!store.isOpen());
+}
+
+void TestReceiptStore::pathIsNeverUri_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("memory uri") << u"file:x.mdb?mode=memory"_qs;
+    QTest::newRow("read-only uri") << u"file:printdb.mdb?mode=ro"_qs;
+    QTest::newRow("memory name") << u":memory:"_qs;
+}
+
+// Whatever the name looks like, it is a file of that name in the working folder.
+void TestReceiptStore::pathIsNeverUri()
+{
+    QFETCH(QString, name);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    {
+        ReceiptStore store(name);
+        storeReceipt(store, u"甲"_qs, {u"纸"_qs});
+    }
+    QVERIFY(QDir::setCurrent(previous));
+    const QString file = m_dir->path() + u'/' + name;
+    QVERIFY(QFileInfo(file).isFile());
+    QCOMPARE(query(file, u"select 顾客名称 from fp"_qs), (Rows{{u"甲"_qs}}));
+    QVERIFY(!QFile::exists(dbPath()));
+}
+
 void TestReceiptStore::datasetHasTheSeventeenFields()
 {
     ReceiptStore store(dbPath());
@@ -411,6 +604,21 @@ void TestReceiptStore::datasetHasTheSeventeenFields()
     QCOMPARE(dataset.fieldIndex(u"项目"_qs), 1);
     QCOMPARE(dataset.fieldIndex(u"金额 "_qs), -1);
     QCOMPARE(dataset.fieldIndex(u"amount"_qs), -1);
+}
+
+void TestReceiptStore::datasetKeepsNumbersBeyondADoubleAsText()
+{
+    ReceiptStore store(dbPath());
+    ItemGrid grid;
+    fillGrid(grid, {{u"纸"_qs, u"包"_qs, u"1e400"_qs, u"1E3"_qs, QString()}});
+    store.replaceReceipt(ReceiptHeader{}, grid);
+    report::Dataset &dataset = store.dataset();
+    dataset.open();
+    QCOMPARE(dataset.rowCount(), 1);
+    // "inf" would be a number nobody typed; the text prints as typed, as the grid shows it.
+    QCOMPARE(dataset.value(0, 3), QVariant(u"1e400"_qs));
+    QCOMPARE(dataset.value(0, 4), QVariant(1000.0));
+    dataset.close();
 }
 
 void TestReceiptStore::datasetPairsItemsWithHeader()
@@ -477,6 +685,41 @@ void TestReceiptStore::datasetReportsQueryFailure()
     } catch (const Error &error) {
         QVERIFY2(error.message().contains(u"行业分类"_qs), qPrintable(error.message()));
     }
+}
+
+void TestReceiptStore::datasetReadIsBounded_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("message");
+    const QString endless = u"create view xm as with recursive c(n) as (select 1 union all select n + 1 from c) "
+                            "select n as 编号, '' as 项目, '' as 单位, '' as 数量, '' as 单价, '' as 金额 from c"_qs;
+    QTest::newRow("too many rows")
+        << QStringList{u"insert into xm (项目) with recursive c(n) as "
+                       "(select 1 union all select n + 1 from c where n < 10001) select 'x' from c"_qs}
+        << u"超过 10000 行"_qs;
+    QTest::newRow("endless view") << QStringList{u"drop table xm"_qs, endless} << u"已停止"_qs;
+    QTest::newRow("endless search")
+        << QStringList{u"drop table xm"_qs, endless + u" where n < 0"_qs} << u"已停止"_qs;
+}
+
+// The tables are changed behind the store's back after it opened them: the report's read still
+// ends, with a message.
+void TestReceiptStore::datasetReadIsBounded()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(QString, message);
+    ReceiptStore store(dbPath());
+    storeReceipt(store, u"甲"_qs, {u"纸"_qs});
+    store.setReadTimeLimit(300);
+    query(dbPath(), changes);
+    try {
+        store.dataset().open();
+        QFAIL("an endless read ended with rows");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(dbPath()), qPrintable(error.message()));
+    }
+    QVERIFY(!store.dataset().isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestReceiptStore)

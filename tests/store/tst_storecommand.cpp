@@ -14,6 +14,7 @@ class TestStoreCommand : public QObject
 private Q_SLOTS:
     void init();
     void storesReceiptThroughTheLineRule();
+    void missingItemKeysAreEmpty();
     void rejectsBadInputAndStoresNothing_data();
     void rejectsBadInputAndStoresNothing();
 
@@ -78,6 +79,18 @@ void TestStoreCommand::storesReceiptThroughTheLineRule()
     QCOMPARE(query(dbPath(), u"select count(*) from xm"_qs), (Rows{{0}}));
 }
 
+void TestStoreCommand::missingItemKeysAreEmpty()
+{
+    const Run run = store(R"({"items": [{"项目": "纸"}, {"项目": "笔", "金额": "1E3"}, {"数量": "2"}]})");
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(!run.standardError.contains(u"error: "_qs), qPrintable(run.standardError));
+    QCOMPARE(query(dbPath(), u"select * from xm"_qs),
+             (Rows{{1, u"纸"_qs, u""_qs, u""_qs, u""_qs, u""_qs},
+                   {2, u"笔"_qs, u""_qs, u""_qs, u""_qs, u"1E3"_qs}}));
+    QCOMPARE(query(dbPath(), u"select 大写金额, 小写金额 from fp"_qs),
+             (Rows{{u"壹仟圆整"_qs, u"1000"_qs}}));
+}
+
 void TestStoreCommand::rejectsBadInputAndStoresNothing_data()
 {
     QTest::addColumn<QByteArray>("json");
@@ -90,7 +103,8 @@ void TestStoreCommand::rejectsBadInputAndStoresNothing_data()
     QTest::newRow("number instead of text") << QByteArray(R"({"顾客名称": 5})") << u"顾客名称"_qs;
     QTest::newRow("number in item") << QByteArray(R"({"items": [{"项目": "a", "单位": "", "数量": 1, "单价": "1"}]})")
                                     << u"数量"_qs;
-    QTest::newRow("missing item key") << QByteArray(R"({"items": [{"项目": "a"}]})") << u"单位"_qs;
+    QTest::newRow("amount no number") << QByteArray(R"({"items": [{"项目": "a"}, {"项目": "b", "金额": "12abc"}]})")
+                                      << u"第 2 行的金额“12abc”不是数字"_qs;
     QTest::newRow("items not an array") << QByteArray(R"({"items": {}})") << u"items"_qs;
     QTest::newRow("item not an object") << QByteArray(R"({"items": ["a"]})") << u"第 1 行"_qs;
     QTest::newRow("bad date") << QByteArray(R"({"开票时间": "2024-02-30"})") << u"2024-02-30"_qs;

@@ -4,6 +4,7 @@
 #include "objectcommands.h"
 #include "pagebackgroundcommand.h"
 #include "pagesetupcommand.h"
+#include "replacereportcommand.h"
 
 #include "core/error.h"
 #include "report/templatefile.h"
@@ -94,6 +95,26 @@ void DesignDocument::moveObjectsToBands(const QList<BandMove> &moves, const QStr
         if (m_report.object(move.objectId) && m_report.band(move.bandId)
             && m_report.bandOfObject(move.objectId) != move.bandId)
             new MoveObjectToBand(this, move.objectId, move.bandId, move.geometry, macro);
+    }
+    if (macro->childCount() == 0) {
+        delete macro;
+        return;
+    }
+    m_undoStack.push(macro);
+}
+
+void DesignDocument::placeObjects(const QList<BandMove> &moves, const QString &text)
+{
+    auto *macro = new QUndoCommand(text);
+    for (const BandMove &move : moves) {
+        const report::ReportObject *object = m_report.object(move.objectId);
+        if (!object || !m_report.band(move.bandId))
+            continue;
+        if (m_report.bandOfObject(move.objectId) != move.bandId)
+            new MoveObjectToBand(this, move.objectId, move.bandId, move.geometry, macro);
+        else if (object->geometry != move.geometry)
+            new ChangeObjectProperty(this, move.objectId, report::ObjectProperty::Geometry,
+                                     move.geometry, macro);
     }
     if (macro->childCount() == 0) {
         delete macro;
@@ -219,6 +240,21 @@ void DesignDocument::setPageBackground(int pageIndex, const report::PageBackgrou
         || m_report.page(pageIndex).background == background)
         return;
     m_undoStack.push(new PageBackgroundCommand(this, pageIndex, background));
+}
+
+void DesignDocument::replaceReport(const report::Report &report, const QString &text)
+{
+    report::Report replacement = report;
+    if (m_report.pageCount() > 0 && replacement.pageCount() > 0)
+        replacement.page(0).background = m_report.page(0).background;
+    m_undoStack.push(new ReplaceReportCommand(this, replacement, text));
+}
+
+void DesignDocument::applyReport(const report::Report &report)
+{
+    m_report = report;
+    for (int i = 0; i < m_report.pageCount(); ++i)
+        Q_EMIT pageChanged(i);
 }
 
 void DesignDocument::applyObjectProperty(int objectId, report::ObjectProperty property,

@@ -63,6 +63,9 @@ public:
         QRectF geometry;
     };
     void moveObjectsToBands(const QList<BandMove> &moves, const QString &text);
+    // Objects to new geometries, each in the band given (its own or another); one undo step, so
+    // undo puts every object back in its band at its place in one go.
+    void placeObjects(const QList<BandMove> &moves, const QString &text);
     int addObject(int bandId, const report::ReportObject &object); // returns the new id
     QList<int> addObjects(int bandId, const QList<report::ReportObject> &objects,
                           const QString &text);
@@ -73,6 +76,9 @@ public:
     void setBandSettings(int bandId, const BandSettings &settings);
     void setPageSetup(int pageIndex, const PageSetup &setup);
     void setPageBackground(int pageIndex, const report::PageBackground &background);
+    // A whole new design (a starting layout) in place of this one; the file name and the
+    // scanned form under the first page stay. One undo step.
+    void replaceReport(const report::Report &report, const QString &text);
 
     // Names in use by bands and objects, and a free name for a new object of a type
     // (Memo1, Line2 ...).
@@ -92,6 +98,7 @@ public:
     void applyBandSettings(int bandId, const BandSettings &settings);
     void applyPageSetup(int pageIndex, const PageSetup &setup);
     void applyPageBackground(int pageIndex, const report::PageBackground &background);
+    void applyReport(const report::Report &report);
 
 Q_SIGNALS:
     void objectChanged(int objectId);

@@ -9,6 +9,7 @@
 #include "designview.h"
 #include "fieldtree.h"
 #include "fieldvalues.h"
+#include "newtemplate.h"
 #include "objectclipboard.h"
 #include "pagesetupdialog.h"
 #include "propertypanel.h"
@@ -86,7 +87,7 @@ DesignerWindow::DesignerWindow(const report::Report &report, const QString &defa
     statusBar()->addPermanentWidget(m_zoomLabel);
     statusBar()->showMessage(
         QStringLiteral("方向键移动 0.1 mm（加 Shift 为 1 mm），Ctrl+方向键改变大小；"
-                       "拖动区域下边线改变区域高度"));
+                       "拖动区域下边线（页脚为上边线）改变区域高度"));
     connect(m_view, &DesignView::zoomChanged, this, [this](double zoom) {
         m_zoomLabel->setText(QStringLiteral("缩放 %1%").arg(qRound(zoom * 100)));
     });
@@ -98,6 +99,10 @@ DesignerWindow::DesignerWindow(const report::Report &report, const QString &defa
     connect(m_fields, &FieldTree::fieldActivated, this, &DesignerWindow::insertField);
     connect(m_scene, &DesignScene::bandEditRequested, this,
             [this](int bandId) { bandSettings(bandId); });
+    connect(m_scene, &DesignScene::insertFinished, this, [this] {
+        statusBar()->clearMessage();
+        m_view->setFocus();
+    });
     connect(m_scene, &DesignScene::editRequested, this, [this](int objectId) {
         m_scene->selectObjects({objectId});
         m_propertyDock->show();
@@ -147,6 +152,9 @@ void DesignerWindow::createActions()
         m_actions.insert(name, action);
         return action;
     };
+    add(QStringLiteral("newTemplate"), QStringLiteral("新建..."), QKeySequence::New,
+        [this] { newTemplate(); }, QStyle::SP_FileIcon)
+        ->setToolTip(QStringLiteral("按票据纸的尺寸重新开始：常见票据纸和票据字段的起始布局"));
     add(QStringLiteral("save"), QStringLiteral("保存"), QKeySequence::Save, [this] { save(); },
         QStyle::SP_DialogSaveButton);
     add(QStringLiteral("saveAs"), QStringLiteral("另存为..."), QKeySequence::SaveAs,
@@ -216,6 +224,13 @@ void DesignerWindow::createActions()
         align(Align::HorizontalCentre));
     add(QStringLiteral("alignVCentre"), QStringLiteral("垂直居中"), QKeySequence(),
         align(Align::VerticalCentre));
+    add(QStringLiteral("fitToBox"), QStringLiteral("适合方框"), QKeySequence(Qt::CTRL | Qt::Key_B),
+        [this] {
+            if (!m_scene->fitSelectionToItsBox())
+                statusBar()->showMessage(QStringLiteral("选中的文本不在票据底图的方框里。"), 5000);
+        })
+        ->setToolTip(QStringLiteral("把选中的文本放进底图上它所在的方框（留出少许边距）；"
+                                    "也可以选中文本后双击底图上的空方框"));
     add(QStringLiteral("sameWidth"), QStringLiteral("相同宽度"), QKeySequence(),
         [this] { m_scene->sameSizeSelection(true, false); });
     add(QStringLiteral("sameHeight"), QStringLiteral("相同高度"), QKeySequence(),
@@ -248,7 +263,7 @@ void DesignerWindow::createMenusAndToolBars()
     const auto a = [this](const char *name) { return action(QString::fromLatin1(name)); };
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
-    file->addActions({a("save"), a("saveAs")});
+    file->addActions({a("newTemplate"), a("save"), a("saveAs")});
     file->addSeparator();
     file->addActions({a("preview"), a("pageSetup"), a("pageBackground")});
     file->addSeparator();
@@ -280,6 +295,8 @@ void DesignerWindow::createMenusAndToolBars()
                          a("alignHCentre"), a("alignVCentre")});
     arrange->addSeparator();
     arrange->addActions({a("sameWidth"), a("sameHeight")});
+    arrange->addSeparator();
+    arrange->addAction(a("fitToBox"));
 
     QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("查看(&V)"));
     viewMenu->addActions({a("zoomIn"), a("zoomOut"), a("zoomFit"), a("zoom100")});
@@ -326,7 +343,7 @@ void DesignerWindow::createMenusAndToolBars()
     objects->addSeparator();
     objects->addActions({a("alignLeft"), a("alignRight"), a("alignTop"), a("alignBottom"),
                          a("alignHCentre"), a("alignVCentre"), a("sameWidth"),
-                         a("sameHeight")});
+                         a("sameHeight"), a("fitToBox")});
 }
 
 void DesignerWindow::createDocks()
@@ -352,6 +369,12 @@ void DesignerWindow::updateActions()
     for (const char *name : {"alignLeft", "alignRight", "alignTop", "alignBottom", "alignHCentre",
                              "alignVCentre", "sameWidth", "sameHeight"})
         action(QString::fromLatin1(name))->setEnabled(selected > 1);
+    const QList<int> ids = m_scene->selectedObjectIds();
+    const report::ReportObject *single = ids.size() == 1 ? m_document->report().object(ids.first())
+                                                         : nullptr;
+    action(QStringLiteral("fitToBox"))
+        ->setEnabled(single && single->type == report::ObjectType::Text
+                     && !m_scene->formBoxes().isEmpty());
     const bool hasBand = m_scene->currentBandId() >= 0;
     for (const char *name : {"insertText", "insertLine", "insertRectangle", "insertPicture",
                              "removeBand", "bandSettings", "paste"})
@@ -436,6 +459,21 @@ void DesignerWindow::preview()
     m_preview(m_document->report());
 }
 
+void DesignerWindow::newTemplate()
+{
+    const report::Page *page = m_scene->page();
+    const auto choice = NewTemplate::ask(this, page ? page->size() : QSizeF(), m_askPaper);
+    if (!choice)
+        return;
+    m_scene->selectObjects({}); // the ids of the new design name other objects
+    m_document->replaceReport(choice->report, QStringLiteral("新建 %1").arg(choice->paperName));
+    m_scene->setCurrentBandId(-1);
+    updateActions();
+    statusBar()->showMessage(QStringLiteral("已按 %1 排好起始布局；保存后替换 %2（可以撤销）")
+                                 .arg(choice->paperName, promptFileName()),
+                             8000);
+}
+
 void DesignerWindow::pageSetup()
 {
     const report::Page *page = m_scene->page();
@@ -497,17 +535,37 @@ void DesignerWindow::setShowData(bool show)
 void DesignerWindow::insertObject(const report::ReportObject &object)
 {
     const int bandId = m_scene->currentBandId();
-    if (bandId < 0)
+    const report::Band *band = m_document->report().band(bandId);
+    if (!band)
         return;
-    const int id = m_document->addObject(bandId, object);
+    // Not on top of an object put there before: each new one stays in sight.
+    report::ReportObject placed = object;
+    const auto taken = [&](const QRectF &geometry) {
+        return std::any_of(band->objects.begin(), band->objects.end(),
+                           [&](const report::ReportObject &o) {
+                               return o.geometry.topLeft() == geometry.topLeft();
+                           });
+    };
+    while (taken(placed.geometry))
+        placed.geometry.translate(PasteOffset, PasteOffset);
+    const int id = m_document->addObject(bandId, placed);
     m_scene->selectObjects({id});
+    m_view->setFocus();
+}
+
+void DesignerWindow::drawObject(const report::ReportObject &prototype)
+{
+    if (m_scene->currentBandId() < 0)
+        return;
+    m_scene->beginInsert(prototype);
+    statusBar()->showMessage(QStringLiteral("在区域上单击放置对象，或拖出它的大小；Esc 取消"));
     m_view->setFocus();
 }
 
 void DesignerWindow::insertText()
 {
-    insertObject(report::ReportObject::makeText(QString(), QRectF(DefaultPlace, QSizeF(30.0, 5.0)),
-                                                QStringLiteral("文本")));
+    drawObject(report::ReportObject::makeText(QString(), QRectF(DefaultPlace, QSizeF(30.0, 5.0)),
+                                              QStringLiteral("文本")));
 }
 
 void DesignerWindow::insertField(const QString &expression)
@@ -522,7 +580,7 @@ void DesignerWindow::insertLine()
     line.type = report::ObjectType::Line;
     line.geometry = QRectF(DefaultPlace, QSizeF(40.0, 0.0));
     line.style.frame.sides = report::Frame::AllSides;
-    insertObject(line);
+    drawObject(line);
 }
 
 void DesignerWindow::insertRectangle()
@@ -531,7 +589,7 @@ void DesignerWindow::insertRectangle()
     box.type = report::ObjectType::Rectangle;
     box.geometry = QRectF(DefaultPlace, QSizeF(30.0, 10.0));
     box.style.frame.sides = report::Frame::AllSides;
-    insertObject(box);
+    drawObject(box);
 }
 
 void DesignerWindow::insertPicture()
@@ -555,7 +613,7 @@ void DesignerWindow::insertPicture()
     const double width = 30.0;
     const double height = image.width() > 0 ? width * image.height() / image.width() : width;
     picture.geometry = QRectF(DefaultPlace, QSizeF(width, DesignLayout::roundMm(height)));
-    insertObject(picture);
+    drawObject(picture);
 }
 
 void DesignerWindow::addBand(int type)

@@ -53,6 +53,12 @@ public:
     using FileNameAsker = std::function<QString(QWidget *parent, const QString &suggested)>;
     void setFileNameAsker(FileNameAsker asker) { m_askFileName = std::move(asker); }
 
+    // How 新建 asks for the paper (a list dialog unless replaced, e.g. by tests): one of names,
+    // or an empty text when the operator cancels.
+    using PaperAsker =
+        std::function<QString(QWidget *parent, const QStringList &names, int current)>;
+    void setPaperAsker(PaperAsker asker) { m_askPaper = std::move(asker); }
+
     // The name the close question shows: the file as the report remembers it, or Untitled.fr3.
     QString promptFileName() const;
 
@@ -61,6 +67,9 @@ public:
     bool save();
     bool saveAs();
     void preview();
+    // A starting layout of the receipt fields for a common form paper, in place of the design
+    // (one undo step; saving still writes to the loaded file).
+    void newTemplate();
     void pageSetup();
     void pageBackground(); // the scanned paper form under the page
     // The settings dialog of a band (the current band when bandId is -1).
@@ -86,6 +95,7 @@ private:
     void setShowData(bool show);
 
     void insertObject(const report::ReportObject &object);
+    void drawObject(const report::ReportObject &prototype); // placed by the next click or drag
     void insertText();
     void insertField(const QString &expression);
     void insertLine();
@@ -114,6 +124,7 @@ private:
     std::unique_ptr<FieldValues> m_fieldValues;
     PreviewFunction m_preview;
     FileNameAsker m_askFileName;
+    PaperAsker m_askPaper;
     QHash<QString, QAction *> m_actions;
     bool m_shownOnce = false;
 };

@@ -59,6 +59,11 @@ void PageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         }
         painter->save();
         painter->setClipRect(sheet);
+        // Scaled into its placement, then turned clockwise about the placement's centre.
+        const QPointF centre = page->background.placement.center();
+        painter->translate(centre);
+        painter->rotate(page->background.rotation);
+        painter->translate(-centre);
         report::PagePainter::paintBackground(m_background, page->background.placement, *painter);
         painter->restore();
     }
@@ -94,17 +99,21 @@ BandItem::BandItem(DesignScene *scene, int bandId)
 
 QRectF BandItem::boundingRect() const
 {
-    return QRectF(-LabelWidth - 1.0, m_rect.top() - 0.5, m_rect.right() + LabelWidth + 1.0,
+    return QRectF(m_label.left(), m_rect.top() - 0.5, m_rect.right() - m_label.left(),
                   m_rect.height() + 1.0);
 }
 
 void BandItem::sync()
 {
     const QRectF rect = m_scene->bandSceneRect(m_bandId);
-    if (rect != m_rect) {
+    const QRectF label = m_scene->bandLabelRect(m_bandId);
+    if (rect != m_rect || label != m_label) {
         prepareGeometryChange();
         m_rect = rect;
+        m_label = label;
     }
+    // The current band over the others where strips overlap.
+    setZValue(m_scene->currentBandId() == m_bandId ? 1.5 : 1.0);
     update();
 }
 
@@ -139,12 +148,16 @@ void BandItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         }
     }
 
-    // The bottom edge is the handle for the band's height.
+    // The edge that drags the band's height: the bottom, the top of a page footer.
+    const bool footer = band->type == report::BandType::PageFooter;
     painter->setPen(cosmeticPen(QColor(90, 110, 160), Qt::DashLine));
-    painter->drawLine(strip.bottomLeft(), strip.bottomRight());
+    if (footer)
+        painter->drawLine(QPointF(m_label.left(), strip.top()), strip.topRight());
+    else
+        painter->drawLine(strip.bottomLeft(), strip.bottomRight());
 
-    // The label left of the paper: name over type, clipped to the strip.
-    const QRectF label(-LabelWidth - 1.0, strip.top(), LabelWidth - 1.0, strip.height());
+    // The label left of the paper, in its lane: name over type, clipped to the strip.
+    const QRectF label = m_label;
     painter->fillRect(label, current ? QColor(250, 222, 150) : QColor(215, 225, 242));
     painter->setPen(cosmeticPen(QColor(90, 110, 160)));
     painter->drawRect(label);
@@ -195,6 +208,9 @@ void ObjectItem::sync()
     prepareGeometryChange();
     m_geometry = sceneRect;
     setPos(sceneRect.topLeft());
+    // The canvas shows fields short; the tooltip has the whole text.
+    const report::ReportObject *object = m_scene->document()->report().object(m_objectId);
+    setToolTip(object && object->type == report::ObjectType::Text ? object->text : QString());
     update();
 }
 
@@ -220,15 +236,17 @@ void ObjectItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     const QRectF rect(QPointF(0, 0), object->geometry.size());
     const report::ReportObject shown = m_scene->displayedObject(*object);
     painter->save();
+    if (object->type == report::ObjectType::Text)
+        painter->setClipRect(rect, Qt::IntersectClip); // neighbours stay readable
     report::PagePainter::paintObject(shown, rect, *painter);
     painter->restore();
 
     // Text that runs out of its box gets a red outline. Expressions as written say nothing
-    // about the printed length, so only literal text and shown data are checked.
-    const bool measurable = shown.text != object->text
+    // about the printed length, so only literal text and shown data are checked, as printed.
+    const bool measurable = m_scene->fieldValues()
         || !report::TextExpression::parse(object->text).hasFields();
     if (object->type == report::ObjectType::Text && measurable
-        && report::OverflowCheck::overflows(shown.text, shown.style, rect.size())) {
+        && report::OverflowCheck::overflows(shown.text, object->style, rect.size())) {
         painter->setPen(cosmeticPen(QColor(220, 0, 0), Qt::SolidLine, 2.0));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(localRect());

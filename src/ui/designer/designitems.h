@@ -37,7 +37,7 @@ class BandItem : public QGraphicsItem
 public:
     BandItem(DesignScene *scene, int bandId);
 
-    static constexpr double LabelWidth = 30.0; // mm, left of the paper
+    static constexpr double LabelWidth = 30.0; // mm, one lane of labels left of the paper
 
     int type() const override { return BandItemType; }
     int bandId() const { return m_bandId; }
@@ -48,7 +48,8 @@ public:
 private:
     DesignScene *m_scene;
     int m_bandId;
-    QRectF m_rect; // the strip in scene mm, kept only to announce geometry changes
+    QRectF m_rect;  // the strip in scene mm, kept only to announce geometry changes
+    QRectF m_label; // its label left of the paper
 };
 
 // An object drawn by the report's page painter, plus design aids: the outline of a frameless

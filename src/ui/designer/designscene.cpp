@@ -6,12 +6,14 @@
 #include "fieldvalues.h"
 
 #include "report/report.h"
+#include "report/textexpression.h"
 
 #include <QCoreApplication>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QMimeData>
+#include <QPainter>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -21,9 +23,10 @@ namespace designer {
 namespace {
 
 constexpr double HandlePixels = 7.0;    // handle size on screen
-constexpr double EdgeGripPixels = 4.0;  // how close to a band's bottom edge a drag grabs it
+constexpr double EdgeGripPixels = 4.0;  // how close to a band's height edge a drag grabs it
 constexpr double DefaultFieldWidth = 30.0;
 constexpr double DefaultTextHeight = 5.0;
+constexpr double ClickPixels = 3.0;     // a press and release closer than this draw no box
 
 QString tr(const char *text)
 {
@@ -85,13 +88,37 @@ QRectF DesignScene::objectSceneRect(int objectId) const
     return object->geometry.translated(bandOrigin(m_document->report().bandOfObject(objectId)));
 }
 
-int DesignScene::bandIdAt(const QPointF &scenePos) const
+int DesignScene::bandIdAt(const QPointF &scenePos, int preferredBandId) const
 {
     const report::Page *p = page();
     if (!p)
         return -1;
-    const int index = DesignLayout::bandAt(*p, scenePos.y());
+    if (scenePos.x() < 0.0) {
+        const int label = DesignLayout::labelAt(*p, scenePos);
+        if (label >= 0)
+            return p->bands[label].id;
+    }
+    int preferred = p->indexOfBand(preferredBandId);
+    if (preferred < 0)
+        preferred = p->indexOfBand(m_currentBandId);
+    const int index = DesignLayout::bandAt(*p, scenePos.y(), preferred);
     return index >= 0 ? p->bands[index].id : -1;
+}
+
+QRectF DesignScene::bandLabelRect(int bandId) const
+{
+    const report::Page *p = page();
+    if (!p)
+        return {};
+    const int index = p->indexOfBand(bandId);
+    return index >= 0 ? DesignLayout::labelRect(*p, index) : QRectF();
+}
+
+report::FormBoxes DesignScene::formBoxes() const
+{
+    const report::Page *p = page();
+    return report::FormBoxes(p && !p->background.isEmpty() ? p->background.rules
+                                                           : QList<report::FormRule>());
 }
 
 QList<int> DesignScene::selectedObjectIds() const
@@ -181,10 +208,27 @@ void DesignScene::setFieldValues(const FieldValues *values)
 
 report::ReportObject DesignScene::displayedObject(const report::ReportObject &object) const
 {
-    if (!m_fieldValues || object.type != report::ObjectType::Text)
+    if (object.type != report::ObjectType::Text)
         return object;
+    const report::TextExpression expression = report::TextExpression::parse(object.text);
+    if (!expression.hasFields())
+        return object;
+    // A field shows as a short label on one line (its value with data shown); the whole
+    // expression stays in the tooltip and the property panel.
     report::ReportObject shown = object;
-    shown.text = m_fieldValues->resolve(object.text, object.format);
+    if (m_fieldValues) {
+        shown.text = m_fieldValues->resolve(object.text, object.format);
+    } else {
+        shown.text.clear();
+        for (const report::TextExpression::Segment &segment : expression.segments()) {
+            if (segment.isField || segment.isFunction())
+                shown.text += QStringLiteral("«%1»").arg(segment.field);
+            else
+                shown.text += segment.text;
+        }
+    }
+    shown.style.wordWrap = false;
+    shown.style.shrinkToFit = false;
     return shown;
 }
 
@@ -306,10 +350,11 @@ void DesignScene::relayout()
     // Room around the paper for the band labels and a little air.
     if (const report::Page *p = page()) {
         double bottom = p->size().height();
-        if (!p->bands.isEmpty())
-            bottom = std::max(bottom, DesignLayout::bandRect(*p, p->bands.size() - 1).bottom());
-        setSceneRect(QRectF(-BandItem::LabelWidth - 8.0, -8.0,
-                            p->size().width() + BandItem::LabelWidth + 16.0, bottom + 16.0));
+        for (int i = 0; i < p->bands.size(); ++i)
+            bottom = std::max(bottom, DesignLayout::bandRect(*p, i).bottom());
+        const double labels = DesignLayout::laneCount(*p) * DesignLayout::LabelWidth;
+        setSceneRect(QRectF(-labels - 8.0, -8.0, p->size().width() + labels + 16.0,
+                            bottom + 16.0));
     }
 }
 
@@ -363,10 +408,21 @@ int DesignScene::bandEdgeAt(const QPointF &scenePos) const
     if (!p)
         return -1;
     const double grip = EdgeGripPixels / m_viewScale;
+    // In the label column only the band's own label grips, so overlapping bands each keep
+    // their edge; over the paper the last band in template order wins.
+    if (scenePos.x() < 0.0) {
+        for (int i = p->bands.size() - 1; i >= 0; --i) {
+            const QRectF label = DesignLayout::labelRect(*p, i);
+            if (scenePos.x() >= label.left() && scenePos.x() <= label.right() + 1.0
+                && std::abs(scenePos.y() - DesignLayout::gripY(*p, i)) <= grip)
+                return p->bands[i].id;
+        }
+        return -1;
+    }
     for (int i = p->bands.size() - 1; i >= 0; --i) {
         const QRectF rect = DesignLayout::bandRect(*p, i);
-        if (scenePos.x() >= -BandItem::LabelWidth - 1.0 && scenePos.x() <= rect.right()
-            && std::abs(scenePos.y() - rect.bottom()) <= grip)
+        if (scenePos.x() <= rect.right()
+            && std::abs(scenePos.y() - DesignLayout::gripY(*p, i)) <= grip)
             return p->bands[i].id;
     }
     return -1;
@@ -383,6 +439,10 @@ void DesignScene::updateHoverCursor(const QPointF &scenePos)
     static const Qt::CursorShape handleCursors[8] = {
         Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
         Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+    if (insertPending()) {
+        setViewCursor(bandIdAt(scenePos) >= 0 ? Qt::CrossCursor : Qt::ForbiddenCursor);
+        return;
+    }
     int objectId = 0;
     const int handle = handleAt(scenePos, &objectId);
     if (handle >= 0)
@@ -406,12 +466,25 @@ void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     }
     const QPointF pos = event->scenePos();
     m_pressPos = pos;
+    m_selectionAtPress = selectedObjectIds();
     const int bandAtPos = bandIdAt(pos);
     if (bandAtPos >= 0 && bandAtPos != m_currentBandId) {
         m_currentBandId = bandAtPos;
+        for (BandItem *band : std::as_const(m_bandItems))
+            band->sync();
         Q_EMIT currentBandChanged(bandAtPos);
     }
     const bool toggle = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+
+    if (insertPending()) {
+        if (bandAtPos >= 0) {
+            m_gesture = Gesture::Draw;
+            m_bandId = bandAtPos;
+            m_drawRect = QRectF(pos, QSizeF());
+        }
+        event->accept();
+        return;
+    }
 
     int objectId = 0;
     const int handle = toggle ? -1 : handleAt(pos, &objectId);
@@ -420,6 +493,7 @@ void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
         m_handle = handle;
         m_anchorId = objectId;
         m_startGeometries = {{objectId, m_document->report().object(objectId)->geometry}};
+        m_bandId = m_document->report().bandOfObject(objectId);
         m_dragId = m_document->newDragId();
         event->accept();
         return;
@@ -456,7 +530,7 @@ void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 }
 
 QRectF DesignScene::resizedGeometry(const QRectF &start, int handle, const QPointF &delta,
-                                    bool isLine) const
+                                    bool isLine, const QPointF &bandOrigin)
 {
     double left = start.left();
     double top = start.top();
@@ -467,14 +541,34 @@ QRectF DesignScene::resizedGeometry(const QRectF &start, int handle, const QPoin
     const bool moveRight = handle == 2 || handle == 3 || handle == 4;
     const bool moveTop = handle == 0 || handle == 1 || handle == 2;
     const bool moveBottom = handle == 4 || handle == 5 || handle == 6;
+    // A moving edge near one of the form's rules sits on it; otherwise on the grid. Edges are
+    // band coordinates, the rules page ones.
+    const report::FormBoxes boxes = m_snap ? formBoxes() : report::FormBoxes();
+    QList<QLineF> guides;
+    const auto place = [&](double edge, Qt::Orientation rules, double spanFrom, double spanTo) {
+        const bool vertical = rules == Qt::Vertical;
+        const double along = vertical ? bandOrigin.x() : bandOrigin.y();
+        const double across = vertical ? bandOrigin.y() : bandOrigin.x();
+        const auto hit = boxes.snap(rules, {edge + along}, std::min(spanFrom, spanTo) + across,
+                                    std::max(spanFrom, spanTo) + across, m_ruleSnapDistance);
+        if (!hit)
+            return DesignLayout::snap(edge, step);
+        const report::FormRule &rule = hit->rule;
+        guides.append(vertical ? QLineF(rule.position, rule.from, rule.position, rule.to)
+                               : QLineF(rule.from, rule.position, rule.to, rule.position));
+        return DesignLayout::roundMm(rule.position - along);
+    };
+    const double startTop = top;
+    const double startBottom = bottom;
     if (moveLeft)
-        left = DesignLayout::snap(left + delta.x(), step);
+        left = place(left + delta.x(), Qt::Vertical, startTop, startBottom);
     if (moveRight)
-        right = DesignLayout::snap(right + delta.x(), step);
+        right = place(right + delta.x(), Qt::Vertical, startTop, startBottom);
     if (moveTop)
-        top = DesignLayout::snap(top + delta.y(), step);
+        top = place(top + delta.y(), Qt::Horizontal, left, right);
     if (moveBottom)
-        bottom = DesignLayout::snap(bottom + delta.y(), step);
+        bottom = place(bottom + delta.y(), Qt::Horizontal, left, right);
+    setGuides(guides);
     if (!isLine) {
         // A box dragged over its opposite edge stops at zero size rather than turning over.
         if (moveLeft)
@@ -504,10 +598,10 @@ void DesignScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         return;
     case Gesture::Move: {
         const QRectF anchor = m_startGeometries.value(m_anchorId);
+        const int anchorBand = m_document->report().bandOfObject(m_anchorId);
         // The object under the mouse snaps; the others keep their distance to it.
-        const QPointF snapped(DesignLayout::snap(anchor.x() + delta.x(), snapStep()),
-                              DesignLayout::snap(anchor.y() + delta.y(), snapStep()));
-        const QPointF shift = snapped - anchor.topLeft();
+        const QPointF shift =
+            snapMove(anchor.translated(bandOrigin(anchorBand)), delta, anchorBand);
         QHash<int, QRectF> geometries;
         for (auto it = m_startGeometries.begin(); it != m_startGeometries.end(); ++it) {
             QRectF g = it.value();
@@ -523,16 +617,32 @@ void DesignScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         if (!object)
             break;
         const QRectF g = resizedGeometry(m_startGeometries.value(m_anchorId), m_handle, delta,
-                                         object->type == report::ObjectType::Line);
+                                         object->type == report::ObjectType::Line,
+                                         bandOrigin(m_bandId));
         m_document->changeGeometries({{m_anchorId, g}}, m_dragId, tr("改变对象大小"));
         break;
     }
-    case Gesture::BandHeight:
+    case Gesture::BandHeight: {
+        // A page footer stands on the bottom margin: its top edge drags, upwards to grow.
+        const report::Page *p = page();
+        const double sign = p ? DesignLayout::heightSign(*p, p->indexOfBand(m_bandId)) : 1.0;
         m_document->resizeBand(m_bandId,
-                               std::max(0.0, DesignLayout::snap(m_startHeight + delta.y(),
+                               std::max(0.0, DesignLayout::snap(m_startHeight + sign * delta.y(),
                                                                 snapStep())),
                                m_dragId);
         break;
+    }
+    case Gesture::Draw: {
+        const QPointF origin = bandOrigin(m_bandId);
+        const auto snapped = [&](const QPointF &scenePoint) {
+            return QPointF(DesignLayout::snap(scenePoint.x() - origin.x(), snapStep()),
+                           DesignLayout::snap(scenePoint.y() - origin.y(), snapStep()))
+                + origin;
+        };
+        m_drawRect = QRectF(snapped(m_pressPos), snapped(pos));
+        update();
+        break;
+    }
     }
     event->accept();
 }
@@ -545,9 +655,12 @@ void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
             && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
             selectObjects({m_anchorId});
         if (m_gesture == Gesture::Move && m_moved)
-            moveIntoBandsUnderObjects();
+            finishMove();
+        if (m_gesture == Gesture::Draw)
+            finishDraw(event->scenePos());
         m_gesture = Gesture::None;
         m_dragId = 0;
+        setGuides({});
         event->accept();
         updateHoverCursor(event->scenePos());
         return;
@@ -555,36 +668,197 @@ void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     QGraphicsScene::mouseReleaseEvent(event);
 }
 
-void DesignScene::moveIntoBandsUnderObjects()
+QPointF DesignScene::snapMove(const QRectF &startSceneRect, const QPointF &delta,
+                              int anchorBandId)
 {
-    // An object dropped with its top edge over another band now belongs to that band, at the
-    // same place on the page.
+    // Each axis on its own: an edge near one of the form's rules sits on it, else the band
+    // position snaps to the grid.
+    const QRectF moved = startSceneRect.translated(delta).normalized();
+    const QPointF origin = bandOrigin(anchorBandId);
+    const QPointF start = startSceneRect.topLeft();
+    QPointF shift(DesignLayout::snap(start.x() - origin.x() + delta.x(), snapStep())
+                      - (start.x() - origin.x()),
+                  DesignLayout::snap(start.y() - origin.y() + delta.y(), snapStep())
+                      - (start.y() - origin.y()));
+    QList<QLineF> guides;
+    if (m_snap) {
+        const report::FormBoxes boxes = formBoxes();
+        if (const auto hit = boxes.snap(Qt::Vertical, {moved.left(), moved.right()}, moved.top(),
+                                        moved.bottom(), m_ruleSnapDistance)) {
+            shift.setX(DesignLayout::roundMm(delta.x() + hit->offset));
+            guides.append(QLineF(hit->rule.position, hit->rule.from, hit->rule.position,
+                                 hit->rule.to));
+        }
+        if (const auto hit = boxes.snap(Qt::Horizontal, {moved.top(), moved.bottom()},
+                                        moved.left(), moved.right(), m_ruleSnapDistance)) {
+            shift.setY(DesignLayout::roundMm(delta.y() + hit->offset));
+            guides.append(QLineF(hit->rule.from, hit->rule.position, hit->rule.to,
+                                 hit->rule.position));
+        }
+    }
+    setGuides(guides);
+    return shift;
+}
+
+void DesignScene::setGuides(const QList<QLineF> &guides)
+{
+    if (guides == m_guides)
+        return;
+    m_guides = guides;
+    update();
+}
+
+void DesignScene::placeInBands(const QHash<int, QRectF> &sceneRects, const QString &text)
+{
+    // Each object goes into the band under its top-left corner (its own band while that still
+    // holds it), at the same place on the page.
     QList<DesignDocument::BandMove> moves;
-    const QList<int> selected = selectedObjectIds();
-    for (int id : selected) {
-        const QRectF rect = objectSceneRect(id);
-        const int bandId = bandIdAt(QPointF(rect.left(), rect.top() + 0.001));
-        if (bandId < 0 || bandId == m_document->report().bandOfObject(id))
-            continue;
+    for (auto it = sceneRects.begin(); it != sceneRects.end(); ++it) {
+        const int id = it.key();
+        const QRectF rect = it.value();
+        const int ownBand = m_document->report().bandOfObject(id);
+        int bandId = bandIdAt(QPointF(std::max(rect.left(), 0.0), rect.top() + 0.001), ownBand);
+        if (bandId < 0)
+            bandId = ownBand;
         const QPointF origin = bandOrigin(bandId);
         QRectF geometry = m_document->report().object(id)->geometry;
         geometry.moveTo(DesignLayout::roundMm(rect.left() - origin.x()),
                         DesignLayout::roundMm(rect.top() - origin.y()));
+        geometry.setSize(rect.size());
         moves.append({id, bandId, geometry});
     }
-    if (moves.isEmpty())
-        return;
-    m_document->moveObjectsToBands(moves, tr("移到区域"));
+    m_document->placeObjects(moves, text);
+}
+
+void DesignScene::finishMove()
+{
+    // Where the drag left the objects, on the page.
+    QHash<int, QRectF> sceneRects;
+    bool crossesBands = false;
+    for (auto it = m_startGeometries.begin(); it != m_startGeometries.end(); ++it) {
+        const int id = it.key();
+        if (!m_document->report().object(id))
+            continue;
+        const QRectF rect = objectSceneRect(id);
+        sceneRects.insert(id, rect);
+        const int ownBand = m_document->report().bandOfObject(id);
+        const int under =
+            bandIdAt(QPointF(std::max(rect.left(), 0.0), rect.top() + 0.001), ownBand);
+        crossesBands = crossesBands || (under >= 0 && under != ownBand);
+    }
+    if (!crossesBands)
+        return; // the drag's merged step is the whole edit
+    // Into another band: the drag's own steps go, and one step takes the objects from where
+    // they were to their new band and place, so undo never meets an object left outside it.
+    const QList<int> selected = selectedObjectIds();
+    QUndoStack *stack = m_document->undoStack();
+    while (stack->index() > m_undoIndexAtPress)
+        stack->undo();
+    placeInBands(sceneRects, tr("移动对象"));
     // The moved objects got new items; they stay selected.
     selectObjects(selected);
 }
 
+void DesignScene::beginInsert(const report::ReportObject &prototype)
+{
+    m_insertPrototype = prototype;
+    m_gesture = Gesture::None;
+    clearSelection();
+    setViewCursor(Qt::CrossCursor);
+}
+
+void DesignScene::finishDraw(const QPointF &releasePos)
+{
+    const report::ReportObject prototype = *m_insertPrototype;
+    m_insertPrototype.reset();
+    const QRectF drawn = m_drawRect;
+    m_drawRect = QRectF();
+    update();
+    const QPointF origin = bandOrigin(m_bandId);
+    const bool isLine = prototype.type == report::ObjectType::Line;
+    const bool click = (releasePos - m_pressPos).manhattanLength() * m_viewScale < ClickPixels;
+    report::ReportObject object = prototype;
+    if (click) {
+        object.geometry.moveTo(DesignLayout::snap(m_pressPos.x() - origin.x(), snapStep()),
+                               DesignLayout::snap(m_pressPos.y() - origin.y(), snapStep()));
+    } else {
+        // A line runs from the press to the release; a box is drawn from any corner.
+        const QRectF box = isLine ? drawn : drawn.normalized();
+        object.geometry = QRectF(DesignLayout::roundMm(box.left() - origin.x()),
+                                 DesignLayout::roundMm(box.top() - origin.y()),
+                                 DesignLayout::roundMm(box.width()),
+                                 DesignLayout::roundMm(box.height()));
+    }
+    const int id = m_document->addObject(m_bandId, object);
+    selectObjects({id});
+    Q_EMIT insertFinished(id);
+}
+
+bool DesignScene::fitSelectionToBox(const QPointF &scenePos)
+{
+    const QList<int> selected = selectedObjectIds();
+    if (selected.size() != 1)
+        return false;
+    const report::ReportObject *object = m_document->report().object(selected.first());
+    if (!object || object->type != report::ObjectType::Text)
+        return false;
+    const std::optional<QRectF> box = formBoxes().boxAt(scenePos);
+    if (!box)
+        return false;
+    const QRectF fitted = report::FormBoxes::fitInside(*box);
+    QRectF rounded(DesignLayout::roundMm(fitted.left()), DesignLayout::roundMm(fitted.top()),
+                   DesignLayout::roundMm(fitted.width()), DesignLayout::roundMm(fitted.height()));
+    placeInBands({{object->id, rounded}}, tr("适合方框"));
+    selectObjects(selected);
+    return true;
+}
+
+bool DesignScene::fitSelectionToItsBox()
+{
+    const QList<int> selected = selectedObjectIds();
+    if (selected.size() != 1)
+        return false;
+    return fitSelectionToBox(objectSceneRect(selected.first()).center());
+}
+
+void DesignScene::drawForeground(QPainter *painter, const QRectF &)
+{
+    if (!m_guides.isEmpty()) {
+        // The rule an edge sits on, drawn over its whole length.
+        QPen guide(QColor(230, 0, 140), 1.5);
+        guide.setCosmetic(true);
+        painter->setPen(guide);
+        for (const QLineF &line : m_guides)
+            painter->drawLine(line);
+    }
+    if (m_gesture == Gesture::Draw && !m_drawRect.isNull()) {
+        QPen outline(QColor(0, 120, 215), 1.0, Qt::DashLine);
+        outline.setCosmetic(true);
+        painter->setPen(outline);
+        painter->setBrush(Qt::NoBrush);
+        if (m_insertPrototype && m_insertPrototype->type == report::ObjectType::Line)
+            painter->drawLine(m_drawRect.topLeft(), m_drawRect.bottomRight());
+        else
+            painter->drawRect(m_drawRect.normalized());
+    }
+}
+
 bool DesignScene::cancelGesture()
 {
+    if (insertPending()) {
+        m_insertPrototype.reset();
+        m_gesture = Gesture::None;
+        m_drawRect = QRectF();
+        setViewCursor(Qt::ArrowCursor);
+        update();
+        Q_EMIT insertFinished(-1);
+        return true;
+    }
     if (m_gesture == Gesture::None)
         return false;
     m_gesture = Gesture::None;
     m_dragId = 0;
+    setGuides({});
     QUndoStack *stack = m_document->undoStack();
     while (stack->index() > m_undoIndexAtPress)
         stack->undo();
@@ -593,7 +867,24 @@ bool DesignScene::cancelGesture()
 
 void DesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (ObjectItem *item = topObjectAt(event->scenePos())) {
+    if (insertPending()) {
+        event->accept();
+        return;
+    }
+    ObjectItem *item = topObjectAt(event->scenePos());
+    // On an empty box of the scan with a text selected: the text goes into that box.
+    // The first click of a double click on empty paper has already cleared the selection.
+    const QList<int> selection = selectedObjectIds().size() == 1 ? selectedObjectIds()
+                                                                 : m_selectionAtPress;
+    if (!item && event->scenePos().x() >= 0.0 && selection.size() == 1
+        && !formBoxes().isEmpty()) {
+        selectObjects(selection);
+        if (fitSelectionToBox(event->scenePos())) {
+            event->accept();
+            return;
+        }
+    }
+    if (item) {
         Q_EMIT editRequested(item->objectId());
         event->accept();
         return;

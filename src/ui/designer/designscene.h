@@ -1,8 +1,14 @@
 #pragma once
 
+#include "report/formboxes.h"
+#include "report/reportobject.h"
+
 #include <QGraphicsScene>
 #include <QHash>
+#include <QLineF>
 #include <QPointer>
+
+#include <optional>
 
 namespace report {
 struct Band;
@@ -37,7 +43,10 @@ public:
     QRectF bandSceneRect(int bandId) const;
     QRectF objectSceneRect(int objectId) const;
     QPointF bandOrigin(int bandId) const { return bandSceneRect(bandId).topLeft(); }
-    int bandIdAt(const QPointF &scenePos) const; // -1 when none
+    // The band under a point: by its label left of the paper, else by its strip (where strips
+    // overlap the preferred band, else the current one, wins). -1 when none.
+    int bandIdAt(const QPointF &scenePos, int preferredBandId = -1) const;
+    QRectF bandLabelRect(int bandId) const;
 
     ObjectItem *objectItem(int objectId) const { return m_objectItems.value(objectId); }
     BandItem *bandItem(int bandId) const { return m_bandItems.value(bandId); }
@@ -59,6 +68,14 @@ public:
     double gridStep() const { return m_gridStep; }
     void setGridStep(double step);
     double snapStep() const { return m_snap ? m_gridStep : 0.0; }
+    // How close (mm) an edge must come to one of the form's rules to snap to it: about 1 mm on
+    // screen at 100 %, so the view sets it from its zoom.
+    double ruleSnapDistance() const { return m_ruleSnapDistance; }
+    void setRuleSnapDistance(double mm) { m_ruleSnapDistance = mm; }
+    // The rules of the scanned form under the page (empty without a scan).
+    report::FormBoxes formBoxes() const;
+    // The guide lines shown while an edge sits snapped to a rule (scene mm).
+    const QList<QLineF> &snapGuides() const { return m_guides; }
     // Pixels per mm of the view, so handles and hit margins keep their size on screen.
     double viewScale() const { return m_viewScale; }
     void setViewScale(double pixelsPerMm);
@@ -81,9 +98,21 @@ public:
     void alignSelection(Align align);
     void sameSizeSelection(bool width, bool height);
 
-    // Escape during a mouse drag: puts back what the drag changed and ends it. False when no
-    // drag is under way.
+    // Escape during a mouse drag: puts back what the drag changed and ends it; also drops an
+    // object waiting to be drawn. False when there was nothing to cancel.
     bool cancelGesture();
+
+    // Insert by drawing: the next click on a band places prototype there with its size, a drag
+    // draws its box (a line from the press to the release). One object per pick.
+    void beginInsert(const report::ReportObject &prototype);
+    bool insertPending() const { return m_insertPrototype.has_value(); }
+
+    // Fits the selected text object inside the form's box around point (page mm), less the
+    // padding; it moves into the band under its new place. False when no box is there or no
+    // single text object is selected.
+    bool fitSelectionToBox(const QPointF &scenePos);
+    // The same for the box under the selected object's centre (the menu command).
+    bool fitSelectionToItsBox();
 
     // The text a field drop creates.
     static QString fieldExpression(const QString &dataset, const QString &field);
@@ -93,6 +122,8 @@ Q_SIGNALS:
     void currentBandChanged(int bandId);
     // A double click on an object: the window opens its text for editing.
     void editRequested(int objectId);
+    // An object drawn after beginInsert, or the pick cancelled (objectId -1).
+    void insertFinished(int objectId);
     // A double click on a band's label: the window opens the band's settings.
     void bandEditRequested(int bandId);
 
@@ -104,12 +135,17 @@ protected:
     void dragEnterEvent(QGraphicsSceneDragDropEvent *event) override;
     void dragMoveEvent(QGraphicsSceneDragDropEvent *event) override;
     void dropEvent(QGraphicsSceneDragDropEvent *event) override;
+    void drawForeground(QPainter *painter, const QRectF &rect) override;
 
 private:
-    enum class Gesture { None, Move, Resize, BandHeight };
+    enum class Gesture { None, Move, Resize, BandHeight, Draw };
 
     void updateSelectionOrder();
-    void moveIntoBandsUnderObjects();
+    void finishMove();
+    void finishDraw(const QPointF &releasePos);
+    void setGuides(const QList<QLineF> &guides);
+    QPointF snapMove(const QRectF &startSceneRect, const QPointF &delta, int anchorBandId);
+    void placeInBands(const QHash<int, QRectF> &sceneRects, const QString &text);
     void rebuild();
     void relayout();
     void addObjectItem(int objectId);
@@ -119,8 +155,8 @@ private:
     int bandEdgeAt(const QPointF &scenePos) const;
     void updateHoverCursor(const QPointF &scenePos);
     void setViewCursor(Qt::CursorShape shape);
-    QRectF resizedGeometry(const QRectF &start, int handle, const QPointF &delta,
-                           bool isLine) const;
+    QRectF resizedGeometry(const QRectF &start, int handle, const QPointF &delta, bool isLine,
+                           const QPointF &bandOrigin);
 
     DesignDocument *m_document;
     PageItem *m_pageItem = nullptr;
@@ -132,6 +168,11 @@ private:
     bool m_snap = true;
     double m_gridStep = 1.0;
     double m_viewScale = 4.0;
+    double m_ruleSnapDistance = 1.0;
+    QList<QLineF> m_guides;
+    std::optional<report::ReportObject> m_insertPrototype;
+    QRectF m_drawRect; // the box being drawn, scene mm
+    QList<int> m_selectionAtPress; // a double click on empty paper still knows the selection
     const FieldValues *m_fieldValues = nullptr;
 
     // The gesture under way.

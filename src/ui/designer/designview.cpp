@@ -57,6 +57,7 @@ void DesignView::setZoom(double zoom)
     const double scale = pixelsPerMm();
     setTransform(QTransform::fromScale(scale, scale));
     m_scene->setViewScale(scale);
+    m_scene->setRuleSnapDistance(1.0 / m_zoom); // about 1 mm on screen at 100 %
     updateRulers();
     Q_EMIT zoomChanged(m_zoom);
 }

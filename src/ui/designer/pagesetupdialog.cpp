@@ -1,5 +1,7 @@
 #include "pagesetupdialog.h"
 
+#include "report/formpaper.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -23,6 +25,9 @@ const QList<QPageSize::PageSizeId> &namedSizes()
     return sizes;
 }
 
+// Item data of the paper list: form papers count from here, named page sizes are their id.
+constexpr int FormPaperBase = 1000;
+
 QDoubleSpinBox *makeSpin(QWidget *parent, double max)
 {
     auto *spin = new QDoubleSpinBox(parent);
@@ -44,6 +49,11 @@ PageSetupDialog::PageSetupDialog(const PageSetup &setup, QWidget *parent)
     auto *paperForm = new QFormLayout(paperBox);
     m_paper = new QComboBox(paperBox);
     m_paper->setObjectName(QStringLiteral("paperCombo"));
+    // The receipt forms first: the papers the program is mostly used on.
+    const QList<report::FormPaper> forms = report::FormPaper::all();
+    for (int i = 0; i < forms.size(); ++i)
+        m_paper->addItem(forms[i].name, FormPaperBase + i);
+    m_paper->insertSeparator(m_paper->count());
     for (QPageSize::PageSizeId id : namedSizes())
         m_paper->addItem(QPageSize::name(id), int(id));
     m_paper->addItem(QStringLiteral("自定义"), -1);
@@ -94,17 +104,27 @@ PageSetupDialog::PageSetupDialog(const PageSetup &setup, QWidget *parent)
     connect(m_paper, &QComboBox::activated, this, &PageSetupDialog::paperChosen);
     connect(m_width, &QDoubleSpinBox::valueChanged, this, &PageSetupDialog::sizeEdited);
     connect(m_height, &QDoubleSpinBox::valueChanged, this, &PageSetupDialog::sizeEdited);
+    connect(m_landscape, &QRadioButton::toggled, this, &PageSetupDialog::sizeEdited);
 }
 
 void PageSetupDialog::paperChosen(int index)
 {
-    const int id = m_paper->itemData(index).toInt();
-    if (id < 0)
+    const QVariant data = m_paper->itemData(index);
+    if (!data.isValid() || data.toInt() < 0)
         return;
-    const QSizeF size = QPageSize(QPageSize::PageSizeId(id)).size(QPageSize::Millimeter);
+    const int id = data.toInt();
     m_updating = true;
-    m_width->setValue(size.width());
-    m_height->setValue(size.height());
+    if (id >= FormPaperBase) {
+        const report::FormPaper paper = report::FormPaper::all().value(id - FormPaperBase);
+        m_width->setValue(paper.paperSize.width());
+        m_height->setValue(paper.paperSize.height());
+        m_portrait->setChecked(paper.orientation == report::Page::Orientation::Portrait);
+        m_landscape->setChecked(paper.orientation == report::Page::Orientation::Landscape);
+    } else {
+        const QSizeF size = QPageSize(QPageSize::PageSizeId(id)).size(QPageSize::Millimeter);
+        m_width->setValue(size.width());
+        m_height->setValue(size.height());
+    }
     m_updating = false;
 }
 
@@ -114,12 +134,25 @@ void PageSetupDialog::sizeEdited()
         return;
     // The named size that matches the typed one to 0.5 mm, else custom.
     const QSizeF size(m_width->value(), m_height->value());
+    const auto same = [&](const QSizeF &named) {
+        return std::abs(named.width() - size.width()) < 0.5
+            && std::abs(named.height() - size.height()) < 0.5;
+    };
     int match = m_paper->count() - 1;
-    for (int i = 0; i < namedSizes().size(); ++i) {
-        const QSizeF named = QPageSize(namedSizes()[i]).size(QPageSize::Millimeter);
-        if (std::abs(named.width() - size.width()) < 0.5
-            && std::abs(named.height() - size.height()) < 0.5)
+    // Named sizes after the form papers, so a form paper wins where both fit (A4).
+    for (int i = m_paper->count() - 1; i >= 0; --i) {
+        const QVariant data = m_paper->itemData(i);
+        if (!data.isValid() || data.toInt() < 0)
+            continue;
+        const int id = data.toInt();
+        if (id >= FormPaperBase) {
+            const report::FormPaper paper = report::FormPaper::all().value(id - FormPaperBase);
+            const bool landscape = paper.orientation == report::Page::Orientation::Landscape;
+            if (same(paper.paperSize) && landscape == m_landscape->isChecked())
+                match = i;
+        } else if (same(QPageSize(QPageSize::PageSizeId(id)).size(QPageSize::Millimeter))) {
             match = i;
+        }
     }
     m_paper->setCurrentIndex(match);
 }

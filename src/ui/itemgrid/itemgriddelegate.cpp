@@ -4,6 +4,7 @@
 
 #include "core/itemgrid.h"
 
+#include <QColor>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -45,6 +46,7 @@ QWidget *ItemGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         view->grid()->setCell(column, row, text);
         view->AdvStringGrid1EditChange(column, row, text);
     });
+    Q_EMIT view->editorCreated(editor, column, row);
     return editor;
 }
 
@@ -69,6 +71,14 @@ void ItemGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
 {
     QStyledItemDelegate::initStyleOption(option, index);
     option->text = m_view->displayText(index.column(), index.row());
+    // An amount the total cannot count is marked, so the operator sees it before the print
+    // refuses it. While the cell is edited the editor covers the mark.
+    if (m_view->isBadAmount(index.column(), index.row())) {
+        option->backgroundBrush = QColor(255, 214, 214);
+        option->palette.setColor(QPalette::Text, QColor(176, 0, 0));
+        option->palette.setColor(QPalette::HighlightedText, QColor(176, 0, 0));
+        option->palette.setColor(QPalette::Highlight, QColor(255, 180, 180));
+    }
 }
 
 bool ItemGridDelegate::eventFilter(QObject *object, QEvent *event)

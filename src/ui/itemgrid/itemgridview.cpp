@@ -325,6 +325,11 @@ QString ItemGridView::displayText(int column, int row) const
     return isFloat ? CellDisplayFormat::apply(text, format) : text;
 }
 
+bool ItemGridView::isBadAmount(int column, int row) const
+{
+    return column == ItemGrid::AmountColumn && ItemGrid::isItemRow(row) && !d->grid->hasAmount(row);
+}
+
 int ItemGridView::columnWidth(int column) const
 {
     return d->items->columnWidth(column);

@@ -5,6 +5,7 @@
 #include <memory>
 
 class ItemGrid;
+class QLineEdit;
 
 // The item grid on the main window (object name AdvStringGrid1): shows the ItemGrid with its
 // caption row fixed at the top and its footer row fixed at the bottom, edits item cells in place
@@ -32,6 +33,8 @@ public:
 
     // The text a cell shows: numbers in the cell's float format, other text as typed.
     QString displayText(int column, int row) const;
+    // An item row's amount cell holding text that is no amount (marked on screen).
+    bool isBadAmount(int column, int row) const;
     int columnWidth(int column) const;
     int rowHeight(int row) const;
 
@@ -53,6 +56,10 @@ public:
     void AdvStringGrid1EditChange(int column, int row, const QString &value);
     void AdvStringGrid1CellChanging(int oldRow, int oldColumn, int newRow, int newColumn,
                                     bool &allow);
+
+Q_SIGNALS:
+    // A cell editor was made: the place to attach what helps typing into it (completion).
+    void editorCreated(QLineEdit *editor, int column, int row);
 
 protected:
     void changeEvent(QEvent *event) override;

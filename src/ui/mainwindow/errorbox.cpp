@@ -17,9 +17,34 @@ QString caption(const QString &executablePath)
     return name.left(1) + name.mid(1).toLower();
 }
 
+namespace {
+
+bool isFullStop(QChar c)
+{
+    return c == u'.' || c == u'。';
+}
+
+bool isClosingBracket(QChar c)
+{
+    return c == u')' || c == u'）' || c == u']' || c == u'】' || c == u'」' || c == u'』'
+        || c == u'〕' || c == u'》' || c == u'”';
+}
+
+// The text already ends a sentence: a full stop of either script, or closing brackets right
+// after one ("（见日志。）").
+bool endsSentence(const QString &message)
+{
+    qsizetype end = message.size();
+    while (end > 0 && isClosingBracket(message[end - 1]))
+        --end;
+    return end > 0 && isFullStop(message[end - 1]);
+}
+
+} // namespace
+
 QString text(const QString &message)
 {
-    if (!message.isEmpty() && message.back().unicode() > u'.')
+    if (!message.isEmpty() && message.back().unicode() > u'.' && !endsSentence(message))
         return message + u'.';
     return message;
 }

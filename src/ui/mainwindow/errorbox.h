@@ -11,7 +11,8 @@ namespace ErrorBox {
 // stop, first letter as is and the rest in lower case ("/opt/x/PIAOJU.exe" gives "Piaoju").
 QString caption(const QString &executablePath);
 
-// The text shown: a full stop is appended when the last character's code is above that of ".".
+// The text shown: a full stop is appended when the last character's code is above that of ".",
+// unless the text already ends in a full stop ("." or "。"), possibly inside closing brackets.
 QString text(const QString &message);
 
 // Shows the error box (error icon, the caption of the running executable) and waits for OK.

@@ -6,6 +6,8 @@ target_sources(piaoju_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/datepicker.h ${CMAKE_CURRENT_LIST_DIR}/datepicker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/datepickerstyle.h ${CMAKE_CURRENT_LIST_DIR}/datepickerstyle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/errorbox.h ${CMAKE_CURRENT_LIST_DIR}/errorbox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/printchecks.h ${CMAKE_CURRENT_LIST_DIR}/printchecks.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qttranslation.h ${CMAKE_CURRENT_LIST_DIR}/qttranslation.cpp
 )
 target_link_libraries(piaoju_ui PUBLIC piaoju_store Qt6::Svg)
 # The icons, compiled into the library (an object library Qt links into every user of it).

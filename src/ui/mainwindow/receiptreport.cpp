@@ -1,12 +1,15 @@
 #include "ui/mainwindow/receiptreport.h"
 
 #include "report/templatefile.h"
+#include "report/templatereader.h"
 #include "store/receiptstore.h"
 #include "ui/designer/reportdesigner.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/mainwindow/tform1.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 
 ReceiptReport::ReceiptReport(QString templatePath, report::Dataset &dataset, QObject *parent)
     : QObject(parent)
@@ -36,7 +39,24 @@ ReceiptReport *ReceiptReport::attach(TForm1 &form)
 
 void ReceiptReport::loadTemplate()
 {
-    report::loadTemplate(m_report, m_templatePath);
+    // Parsing is most of a load. The file's bytes are compared with those last parsed: cheap
+    // for a few kilobytes and, unlike a time stamp, blind to no save.
+    QFile file(m_templatePath);
+    if (!QFileInfo(m_templatePath).isFile() || !file.open(QIODevice::ReadOnly)) {
+        // Missing (an empty report) or unreadable (its error), as the plain load has them.
+        m_loaded.reset();
+        report::loadTemplate(m_report, m_templatePath);
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (!m_loaded || m_loaded->bytes != bytes) {
+        m_loaded.reset();
+        m_report.clear();
+        report::Report parsed = report::TemplateReader::read(bytes, m_templatePath);
+        parsed.setFileName(m_templatePath);
+        m_loaded = LoadedTemplate{bytes, std::move(parsed)};
+    }
+    m_report = m_loaded->report;
 }
 
 void ReceiptReport::print(QWidget *parent)

@@ -3,8 +3,11 @@
 #include "report/report.h"
 #include "report/reportsettings.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class TForm1;
 namespace report { class Dataset; }
@@ -33,7 +36,8 @@ public:
     report::Dataset &dataset() const { return m_dataset; }
 
     // Load template: empties the report, then reads printpf.fr3 if it exists (a missing file
-    // leaves an empty report and is not reported). An unreadable file throws Error.
+    // leaves an empty report and is not reported). An unreadable file throws Error. While the
+    // file's bytes are those last read, the template parsed from them is taken again.
     void loadTemplate();
 
     // The print command's report step: load the template, then show the preview, modal for
@@ -45,4 +49,11 @@ private:
     report::Dataset &m_dataset;
     report::Report m_report;
     report::ReportSettings m_settings;
+    // The template as last parsed from its file, and the file's bytes then.
+    struct LoadedTemplate
+    {
+        QByteArray bytes;
+        report::Report report;
+    };
+    std::optional<LoadedTemplate> m_loaded;
 };

@@ -3,8 +3,10 @@
 #include "datepicker.h"
 #include "errorbox.h"
 #include "icons.h"
+#include "printchecks.h"
 #include "ui/itemgrid/itemgridview.h"
 #include "resizer.h"
+#include "ui/journal/mainwindowjournal.h"
 
 #include "core/error.h"
 #include "core/itemgrid.h"
@@ -69,6 +71,7 @@ TForm1::TForm1(const QString &appDir, QWidget *parent)
 
     // The capitals field shows what the line rule works out; the operator may still type in it.
     connect(m_grid, &ItemGrid::capitalsChanged, Edit7, &QLineEdit::setText);
+    m_journal = new MainWindowJournal(this);
 
     resize(Resizer::DesignWidth, Resizer::DesignHeight);
     move(226, 116);
@@ -270,7 +273,20 @@ void TForm1::ToolButton8Click()
     // An open cell edit is stored and its line's amount, the total and the capitals worked out
     // first, so what is stored and printed is what the screen shows.
     AdvStringGrid1->commitEditAndApplyLineRule();
+    // An amount the total could not count stops the print before anything is stored; the cursor
+    // waits on it for the correction.
+    if (const QList<int> bad = m_grid->rowsWithBadAmount(); !bad.isEmpty()) {
+        AdvStringGrid1->setCurrentCell(ItemGrid::AmountColumn, bad.front());
+        m_grid->checkAmounts();
+    }
+    if (m_grid->namedRowCount() == 0)
+        PrintChecks::explainEmptyReceipt(this, *m_grid);
+    else if (!PrintChecks::confirmUnnamedLines(this, *m_grid))
+        return;
+    if (!m_journal->confirmNumber())
+        return;
     m_store->replaceReceipt(receiptHeader(), *m_grid);
+    m_journal->printed();
     if (m_showReport)
         m_showReport();
 }

@@ -7,6 +7,7 @@
 
 class ItemGrid;
 class ItemGridView;
+class MainWindowJournal;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -41,6 +42,8 @@ public:
     ItemGrid &grid() const { return *m_grid; }
     ItemGridView &gridView() const { return *AdvStringGrid1; }
     ReceiptStore &store() const { return *m_store; }
+    // Every print kept, numbering, completion and the 票据记录 window.
+    MainWindowJournal &journal() const { return *m_journal; }
 
     // The receipt as the fields show it (the capitals as typed in Edit7).
     ReceiptHeader receiptHeader() const;
@@ -104,6 +107,7 @@ private:
     QString m_appDir;
     ItemGrid *m_grid;
     std::unique_ptr<ReceiptStore> m_store;
+    MainWindowJournal *m_journal = nullptr;
     std::function<void()> m_showReport;
     std::function<void()> m_designReport;
     bool m_shown = false;

@@ -149,10 +149,14 @@ void CalibrationDialog::setMeasurement(const QPointF &markA, const QPointF &mark
 void CalibrationDialog::printerChanged()
 {
     const bool hasPrinter = !printerName().isEmpty();
-    m_currentLabel->setText(hasPrinter ? describe(m_store.load(printerName()))
-                                       : QStringLiteral("没有安装打印机"));
+    QString warning;
+    const report::Calibration stored = m_store.load(printerName(), &warning);
+    m_currentLabel->setText(!hasPrinter            ? QStringLiteral("没有安装打印机")
+                            : !warning.isEmpty() ? warning
+                                                 : describe(stored));
     m_printButton->setEnabled(hasPrinter);
-    m_resetButton->setEnabled(hasPrinter && !m_store.load(printerName()).isIdentity());
+    // A damaged entry can be reset too.
+    m_resetButton->setEnabled(hasPrinter && (!stored.isIdentity() || !warning.isEmpty()));
     measurementEdited();
     if (!m_edited)
         m_resultLabel->setText(QStringLiteral("请先打印校准页并填入量得的位置。"));

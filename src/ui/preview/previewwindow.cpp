@@ -341,9 +341,32 @@ void PreviewWindow::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        // Prepare after the window is up, so it appears at once.
-        QTimer::singleShot(PrepareDelayMs, this, &PreviewWindow::prepare);
+        // Prepare after the window is up, so it appears at once: right after its first paint
+        // has reached the screen (the page view paints in the same pass as the rest of the
+        // window), or after PrepareDelayMs if no paint comes.
+        m_firstPreparationDue = true;
+        m_view->viewport()->installEventFilter(this);
+        QTimer::singleShot(PrepareDelayMs, this, &PreviewWindow::startFirstPreparation);
     }
+}
+
+bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && m_firstPreparationDue && watched == m_view->viewport()) {
+        watched->removeEventFilter(this);
+        // Queued: the paint and the window's flush finish first.
+        QMetaObject::invokeMethod(this, &PreviewWindow::startFirstPreparation, Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void PreviewWindow::startFirstPreparation()
+{
+    if (!m_firstPreparationDue)
+        return;
+    m_firstPreparationDue = false;
+    m_view->viewport()->removeEventFilter(this);
+    prepare();
 }
 
 void PreviewWindow::done(int result)

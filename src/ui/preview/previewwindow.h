@@ -35,7 +35,8 @@ class PreviewWindow : public QDialog
     Q_OBJECT
 
 public:
-    // How long after the window opens preparation starts, so the window shows at once.
+    // Preparation starts once the window's first paint is on the screen, so the window shows at
+    // once; if no paint comes (a minimised window), at the latest this long after it opens.
     static constexpr int PrepareDelayMs = 50;
     // How long a preparation runs before its progress and "取消" appear: a receipt is ready long
     // before, so the status bar never flickers for it.
@@ -91,10 +92,12 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
 
 private:
     void buildToolBar();
+    void startFirstPreparation();
     void openClicked();
     void saveClicked();
     void exportPdfClicked();
@@ -126,6 +129,7 @@ private:
     QElapsedTimer m_prepareClock;
     qint64 m_lastEventsMs = 0;
     bool m_shownOnce = false;
+    bool m_firstPreparationDue = false; // shown, the first preparation not yet started
     // Where the last find stopped: page and item index.
     int m_findPage = -1;
     int m_findItem = -1;

@@ -5,6 +5,8 @@
 #include "ui/application.h"
 #include "ui/designer/designdocument.h"
 #include "ui/designer/designerwindow.h"
+#include "ui/designer/designscene.h"
+#include "ui/designer/designview.h"
 #include "ui/mainwindow/receiptreport.h"
 #include "ui/mainwindow/tform1.h"
 
@@ -54,7 +56,13 @@ void TestDesignCommand::missingTemplateThenDesignAndSave()
         });
         window->action(QStringLiteral("addBand%1").arg(int(report::BandType::ReportTitle)))
             ->trigger();
+        // 文本, then a click on the new band places it there.
         window->action(QStringLiteral("insertText"))->trigger();
+        const int band = window->document()->report().page(0).bands.first().id;
+        const QPointF at = window->scene()->bandSceneRect(band).topLeft() + QPointF(20.0, 5.0);
+        window->view()->ensureVisible(QRectF(at, QSizeF(1, 1)), 80, 80);
+        QTest::mouseClick(window->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          window->view()->mapFromScene(at));
         QTimer::singleShot(0, [] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             QVERIFY(box);

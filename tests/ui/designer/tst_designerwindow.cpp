@@ -184,26 +184,38 @@ void TestDesignerWindow::dragIntoAnotherBand()
     DesignDocument *document = m_window->document();
     const report::Report before = document->report();
     const int id = objectWithText(before, QStringLiteral("顾客名称\""));
-    const int footer = before.page(0).bands.at(2).id;
+    const int master = before.page(0).bands.at(1).id;
     const QPointF pageBefore = scene->objectSceneRect(id).topLeft();
     QWidget *viewport = m_window->view()->viewport();
     m_window->view()->setZoom(1.0);
     const QPointF grab = scene->objectSceneRect(id).topLeft() + QPointF(5.0, 2.5);
     const QPoint from = viewportPoint(grab);
-    // 50 mm down: out of the 48 mm title band, over the master band, into the page footer.
-    const QPoint to = from + QPoint(0, qRound(50.0 * m_window->view()->pixelsPerMm()));
+    // 35 mm down: out of the 48 mm title band into the master band below it.
+    const QPoint to = from + QPoint(0, qRound(35.0 * m_window->view()->pixelsPerMm()));
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
     for (int i = 1; i <= 5; ++i)
         QTest::mouseMove(viewport, from + (to - from) * i / 5);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
 
-    QCOMPARE(document->report().bandOfObject(id), footer);
-    // Same place on the page, now measured from the footer's top.
+    QCOMPARE(document->report().bandOfObject(id), master);
+    // Same place on the page, now measured from the master band's top.
     COMPARE_MM(scene->objectSceneRect(id).left(), pageBefore.x());
-    COMPARE_MM(scene->objectSceneRect(id).top(), pageBefore.y() + 50.0);
+    COMPARE_MM(scene->objectSceneRect(id).top(), pageBefore.y() + 35.0);
+    COMPARE_MM(document->report().object(id)->geometry.top(),
+               pageBefore.y() + 35.0 - scene->bandSceneRect(master).top());
     QCOMPARE(scene->selectedObjectIds(), QList<int>{id});
-    while (document->undoStack()->canUndo())
-        document->undoStack()->undo();
+
+    // One undo step: undo gives back exactly the old band and place, redo the new ones; no
+    // state in between (the object outside its band) is ever in the document.
+    const report::Report dropped = document->report();
+    QCOMPARE(document->undoStack()->count(), 1);
+    QCOMPARE(document->undoStack()->index(), 1);
+    document->undoStack()->undo();
+    QVERIFY(document->report() == before);
+    QVERIFY(!document->isModified());
+    document->undoStack()->redo();
+    QVERIFY(document->report() == dropped);
+    document->undoStack()->undo();
     QVERIFY(document->report() == before);
 }
 
@@ -307,12 +319,25 @@ void TestDesignerWindow::bandEdgeDragResizesBand()
     QTest::mouseMove(viewport, to);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
     COMPARE_MM(m_window->document()->report().band(master.id)->height, master.height + 4.0);
-    // The footer band follows below it.
-    const int footer = before.page(0).bands.at(2).id;
-    COMPARE_MM(scene->bandSceneRect(footer).top(), strip.bottom() + 4.0);
+    // The page footer stays on the bottom margin, where it prints.
+    const report::Page &page = before.page(0);
+    const int footer = page.bands.at(2).id;
+    COMPARE_MM(scene->bandSceneRect(footer).bottom(), page.size().height() - page.margins.bottom());
     QCOMPARE(m_window->document()->undoStack()->count(), 1);
     m_window->document()->undoStack()->undo();
     QVERIFY(m_window->document()->report() == before);
+
+    // The footer grows upwards from its top edge; its bottom stays on the margin.
+    const QRectF footerStrip = scene->bandSceneRect(footer);
+    const QPoint top = viewportPoint(QPointF(-20.0, footerStrip.top()));
+    const QPoint up = top - QPoint(0, qRound(3.1 * m_window->view()->pixelsPerMm()));
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, top);
+    QTest::mouseMove(viewport, (top + up) / 2);
+    QTest::mouseMove(viewport, up);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, up);
+    COMPARE_MM(m_window->document()->report().band(footer)->height, page.bands.at(2).height + 3.0);
+    COMPARE_MM(scene->bandSceneRect(footer).top(), footerStrip.top() - 3.0);
+    COMPARE_MM(scene->bandSceneRect(footer).bottom(), footerStrip.bottom());
 }
 
 void TestDesignerWindow::clickShiftClickAndRubberBand()

@@ -5,3 +5,7 @@ piaoju_add_test(tst_resizer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_resizer.cpp
     LIBRARIES piaoju_ui)
 piaoju_add_test(tst_tform1 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tform1.cpp
     LIBRARIES piaoju_ui Qt6::Sql)
+piaoju_add_test(tst_printamounts SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_printamounts.cpp
+    LIBRARIES piaoju_ui Qt6::Sql)
+piaoju_add_test(tst_qttranslation SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_qttranslation.cpp
+    LIBRARIES piaoju_ui Qt6::PrintSupport)

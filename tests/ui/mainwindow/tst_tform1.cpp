@@ -6,6 +6,7 @@
 #include "ui/application.h"
 #include "ui/mainwindow/errorbox.h"
 #include "ui/itemgrid/itemgridview.h"
+#include "ui/mainwindow/printchecks.h"
 #include "ui/mainwindow/tform1.h"
 
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -28,7 +30,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Answers every error box as soon as it opens and keeps what it showed.
+// Answers every message box as soon as it opens and keeps what it showed: error boxes with OK,
+// the print command's questions and notes with their default button (Return), or with the
+// answer set for their object name.
 class ErrorBoxWatcher : public QObject
 {
 public:
@@ -39,16 +43,26 @@ public:
     }
     QStringList captions;
     QStringList texts;
+    QStringList otherBoxes; // "objectName: text"
+    QHash<QString, QMessageBox::StandardButton> answers;
 
 private:
     void poll()
     {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (box && box->objectName() == u"ErrorBox") {
+        if (!box || !box->isVisible())
+            return;
+        if (box->objectName() == u"ErrorBox") {
             captions << box->windowTitle();
             texts << box->text();
             box->done(QMessageBox::Ok);
+            return;
         }
+        otherBoxes << box->objectName() + u": "_s + box->text();
+        if (answers.contains(box->objectName()))
+            box->button(answers.value(box->objectName()))->click();
+        else
+            QTest::keyClick(box, Qt::Key_Return);
     }
     QTimer m_timer;
 };
@@ -102,6 +116,12 @@ private Q_SLOTS:
     void printStoresWhatTheScreenShows();
     void printCallsTheReportAfterStoring();
     void printStopsOnAParseError();
+    void printStopsOnAnAmountThatIsNoNumber();
+    void unnamedLinesQuestion_data();
+    void unnamedLinesQuestion();
+    void printAsksAboutUnnamedLines_data();
+    void printAsksAboutUnnamedLines();
+    void printTellsWhyAReceiptWithoutNamedLinesIsEmpty();
     void designCallsTheDesigner();
     void commandErrorIsShownAndTheProgramCarriesOn();
     void unusableDatabaseIsShownAndTheWindowStillOpens();
@@ -314,14 +334,16 @@ void TestTForm1::printStoresWhatTheScreenShows()
     QCOMPARE(stored(db, u"select 小写金额 from fp"_s), u"7"_s);
     QCOMPARE(stored(db, u"select 大写金额 from fp"_s), u"柒圆整"_s);
     QCOMPARE(stored(db, u"select 发票号码 from fp"_s), u"0042"_s);
-    // The entry stays as it was.
-    QCOMPARE(m_form->Edit1->text(), u"0042"_s);
+    // The entry stays as it was, but for 发票号码: it proposes the next number.
+    QCOMPARE(m_form->Edit1->text(), u"0043"_s);
+    QCOMPARE(m_form->Edit2->text(), QString());
 }
 
 void TestTForm1::printCallsTheReportAfterStoring()
 {
     showForm();
     m_form->Edit2->setText(u"O'Neil"_s);
+    ErrorBoxWatcher watcher; // the note that the receipt has no named line
     QString seen;
     m_form->setShowReport([&] {
         seen = stored(m_form->databasePath(), u"select 顾客名称 from fp"_s);
@@ -347,6 +369,110 @@ void TestTForm1::printStopsOnAParseError()
     QCOMPARE(watcher.texts, QStringList{u"'3x' is not a valid floating point value."_s});
     QVERIFY(!reportShown);
     QCOMPARE(stored(m_form->databasePath(), u"select count(*) from fp"_s), u"0"_s);
+}
+
+void TestTForm1::printStopsOnAnAmountThatIsNoNumber()
+{
+    showForm();
+    ErrorBoxWatcher watcher;
+    bool reportShown = false;
+    m_form->setShowReport([&] { reportShown = true; });
+    ItemGrid &grid = m_form->grid();
+    grid.setCell(ItemGrid::ItemColumn, 1, u"纸张"_s);
+    grid.setCell(ItemGrid::AmountColumn, 1, u"5"_s);
+    grid.setCell(ItemGrid::ItemColumn, 3, u"笔"_s);
+    grid.setCell(ItemGrid::AmountColumn, 3, u"12abc"_s);
+    QVERIFY(m_form->gridView().isBadAmount(ItemGrid::AmountColumn, 3));
+    QVERIFY(!m_form->gridView().isBadAmount(ItemGrid::AmountColumn, 1));
+
+    QTest::mouseClick(m_form->ToolButton8, Qt::LeftButton);
+
+    // The caption rule adds no second full stop to a sentence that ends in "。".
+    QCOMPARE(watcher.texts,
+             QStringList{u"第 3 行的金额“12abc”不是数字。请改正这一行的金额后再打印。"_s});
+    QVERIFY(!reportShown);
+    QCOMPARE(stored(m_form->databasePath(), u"select count(*) from fp"_s), u"0"_s);
+    // The cursor waits on the amount to correct.
+    QCOMPARE(m_form->gridView().currentRow(), 3);
+    QCOMPARE(m_form->gridView().currentColumn(), int(ItemGrid::AmountColumn));
+}
+
+void TestTForm1::unnamedLinesQuestion_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("one") << QList<int>{3}
+                         << u"第 3 行有金额但没有项目名称，这一行不会打印，合计仍包括它。继续打印？"_s;
+    QTest::newRow("several") << QList<int>{2, 5, 8}
+                             << u"第 2、5、8 行有金额但没有项目名称，这些行不会打印，合计仍包括它们。继续打印？"_s;
+}
+
+void TestTForm1::unnamedLinesQuestion()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(QString, question);
+    QCOMPARE(PrintChecks::unnamedLinesQuestion(rows), question);
+}
+
+void TestTForm1::printAsksAboutUnnamedLines_data()
+{
+    QTest::addColumn<QString>("answer"); // "", the default (Return), or "yes"
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("default does not print") << QString() << false;
+    QTest::newRow("yes prints") << u"yes"_s << true;
+}
+
+void TestTForm1::printAsksAboutUnnamedLines()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, printed);
+    showForm();
+    ErrorBoxWatcher watcher;
+    if (answer == u"yes")
+        watcher.answers.insert(u"UnnamedLinesQuestion"_s, QMessageBox::Yes);
+    bool reportShown = false;
+    m_form->setShowReport([&] { reportShown = true; });
+    ItemGrid &grid = m_form->grid();
+    grid.setCell(ItemGrid::ItemColumn, 1, u"纸张"_s);
+    grid.setCell(ItemGrid::AmountColumn, 1, u"5"_s);
+    grid.setCell(ItemGrid::AmountColumn, 3, u"2"_s);
+    grid.setCell(ItemGrid::QuantityColumn, 4, u"1"_s); // no amount: nothing is lost
+
+    QTest::mouseClick(m_form->ToolButton8, Qt::LeftButton);
+
+    QCOMPARE(watcher.otherBoxes,
+             QStringList{u"UnnamedLinesQuestion: 第 3 行有金额但没有项目名称，这一行不会打印，"
+                         "合计仍包括它。继续打印？"_s});
+    QVERIFY(watcher.texts.isEmpty());
+    QCOMPARE(reportShown, printed);
+    const QString db = m_form->databasePath();
+    QCOMPARE(stored(db, u"select count(*) from fp"_s), printed ? u"1"_s : u"0"_s);
+    if (printed) {
+        // Named lines are stored as always; the total holds the unnamed line.
+        QCOMPARE(stored(db, u"select count(*) from xm"_s), u"1"_s);
+        QCOMPARE(stored(db, u"select 项目 || '|' || 金额 from xm"_s), u"纸张|5"_s);
+        QCOMPARE(stored(db, u"select 小写金额 from fp"_s), u"7"_s);
+        QCOMPARE(stored(db, u"select 大写金额 from fp"_s), u"柒圆整"_s);
+    }
+}
+
+void TestTForm1::printTellsWhyAReceiptWithoutNamedLinesIsEmpty()
+{
+    showForm();
+    ErrorBoxWatcher watcher;
+    bool reportShown = false;
+    m_form->setShowReport([&] { reportShown = true; });
+    m_form->grid().setCell(ItemGrid::AmountColumn, 2, u"3"_s);
+    m_form->grid().setCell(ItemGrid::AmountColumn, 5, u"4"_s);
+
+    QTest::mouseClick(m_form->ToolButton8, Qt::LeftButton);
+
+    // One note, no question on top of it; the receipt is stored and the (empty) preview shown.
+    QCOMPARE(watcher.otherBoxes,
+             QStringList{u"EmptyReceiptNote: 票据中没有填写了项目名称的行，预览中不会有页面："
+                         "只有填写了项目名称的行才会打印。"_s});
+    QVERIFY(reportShown);
+    QCOMPARE(stored(m_form->databasePath(), u"select 小写金额 from fp"_s), u"7"_s);
 }
 
 void TestTForm1::designCallsTheDesigner()

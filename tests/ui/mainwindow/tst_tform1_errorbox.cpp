@@ -56,7 +56,15 @@ void TestErrorBox::text_data()
     QTest::newRow("digit") << u"code 1"_s << u"code 1."_s;
     // Any Chinese character is above ".", the ideographic full stop included.
     QTest::newRow("chinese") << u"数据库无法打开"_s << u"数据库无法打开."_s;
-    QTest::newRow("ideographic full stop") << u"请重试。"_s << u"请重试。."_s;
+    // A sentence that already ends gets no second full stop, whichever script ends it.
+    QTest::newRow("ideographic full stop") << u"请重试。"_s << u"请重试。"_s;
+    QTest::newRow("full stop in brackets") << u"无法打开（请检查文件。）"_s
+                                           << u"无法打开（请检查文件。）"_s;
+    QTest::newRow("full stop in quotes and brackets") << u"见“说明。”）"_s << u"见“说明。”）"_s;
+    QTest::newRow("latin full stop in bracket") << u"bad (see log.)"_s << u"bad (see log.)"_s;
+    QTest::newRow("bracket without full stop") << u"无法打开（printdb.mdb）"_s
+                                               << u"无法打开（printdb.mdb）."_s;
+    QTest::newRow("full stop then text") << u"错误。详见日志"_s << u"错误。详见日志."_s;
     QTest::newRow("empty") << QString() << QString();
 }
 

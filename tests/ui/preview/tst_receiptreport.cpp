@@ -5,10 +5,13 @@
 #include "core/itemgrid.h"
 #include "report/defaulttemplate.h"
 #include "report/templatefile.h"
+#include "report/templatereader.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/mainwindow/tform1.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
@@ -27,6 +30,7 @@ private Q_SLOTS:
     void printShowsOnlyTheReceiptJustStored();
     void missingTemplateGivesEmptyPreviewWithoutError();
     void templateLoadDiscardsEarlierDesign();
+    void templateLoadFollowsTheFile();
 
 private:
     // Types a receipt into the window and runs the print command; returns what the preview
@@ -146,6 +150,49 @@ void TestReceiptReport::templateLoadDiscardsEarlierDesign()
     QVERIFY(receiptReport.report().isEmpty());
     QVERIFY(receiptReport.report().fileName().isEmpty());
     QCOMPARE(receiptReport.settings().previewZoomPercent, 150);
+}
+
+// Each load gives the design in the file as it is now: never one edited in memory, never the one
+// before a save, even a save that keeps the size and the time stamp.
+void TestReceiptReport::templateLoadFollowsTheFile()
+{
+    FakeDataset dataset;
+    const QString path = m_dir->filePath(QStringLiteral("printpf.fr3"));
+    report::Report design = report::defaultReceiptTemplate();
+    report::saveTemplate(design, path);
+    ReceiptReport receiptReport(path, dataset);
+    receiptReport.loadTemplate();
+    const report::Report first = receiptReport.report();
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(first.fileName(), path);
+
+    receiptReport.report().takePage(0); // an edit in memory, not saved
+    receiptReport.loadTemplate();
+    QVERIFY(receiptReport.report() == first);
+    QCOMPARE(receiptReport.report().fileName(), path);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+    QByteArray bytes = file.readAll();
+    const QByteArray edited = QByteArray(bytes).replace("顾客名称：", "客户名称：");
+    QVERIFY(edited != bytes && edited.size() == bytes.size());
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(edited), edited.size());
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+    receiptReport.loadTemplate();
+    QVERIFY(receiptReport.report() == report::TemplateReader::readFile(path));
+    QVERIFY(!(receiptReport.report() == first));
+
+    QVERIFY(QFile::remove(path));
+    receiptReport.loadTemplate();
+    QVERIFY(receiptReport.report().isEmpty());
+    QVERIFY(receiptReport.report().fileName().isEmpty());
+
+    report::saveTemplate(design, path);
+    receiptReport.loadTemplate();
+    QVERIFY(receiptReport.report() == first);
 }
 
 QTEST_MAIN(TestReceiptReport)

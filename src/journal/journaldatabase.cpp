@@ -1,0 +1,535 @@
+#include "journaldatabase.h"
+
+#include "receiptnumber.h"
+
+#include "core/error.h"
+
+#include <QAtomicInteger>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace {
+
+QString uniqueConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return u"piaoju-journal-%1"_qs.arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString timeText(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QDateTime timeFrom(const QVariant &value)
+{
+    QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    time.setTimeSpec(Qt::UTC);
+    return time;
+}
+
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+
+// The receipt columns a list reads, in the order readRecords() takes them.
+const QString ReceiptColumns = QStringLiteral(
+    "id, invoice_date, category, number, customer, address, capitals, issuer, payee, remark, total, "
+    "printed_at, host, user_name");
+
+// A text column: names compare byte by byte on both databases, so a prefix is a range the index
+// answers.
+QString textColumn(bool postgres)
+{
+    return postgres ? u"TEXT COLLATE \"C\" NOT NULL DEFAULT ''"_qs : u"TEXT NOT NULL DEFAULT ''"_qs;
+}
+
+QStringList schemaStatements(bool postgres)
+{
+    const QString text = textColumn(postgres);
+    const QString real = postgres ? u"DOUBLE PRECISION"_qs : u"REAL"_qs;
+    return {
+        u"CREATE TABLE IF NOT EXISTS journal_meta (key %1 PRIMARY KEY, value %1)"_qs.arg(text),
+        // One row per receipt: its first print. The fingerprint tells a reprint from a new receipt.
+        u"CREATE TABLE IF NOT EXISTS receipts (id %1 PRIMARY KEY, fingerprint %1 UNIQUE, "
+        "invoice_date %1, category %1, number %1, customer %1, address %1, capitals %1, issuer %1, "
+        "payee %1, remark %1, total %1, total_value %2 NOT NULL DEFAULT 0, printed_at %1, host %1, "
+        "user_name %1, search_text %1)"_qs.arg(text, real),
+        u"CREATE TABLE IF NOT EXISTS receipt_lines (receipt_id %1, line_no INTEGER NOT NULL, "
+        "item %1, unit %1, quantity %1, price %1, amount %1, PRIMARY KEY (receipt_id, line_no))"_qs.arg(text),
+        u"CREATE TABLE IF NOT EXISTS reprints (id %1 PRIMARY KEY, receipt_id %1, printed_at %1, "
+        "host %1, user_name %1)"_qs.arg(text),
+        u"CREATE TABLE IF NOT EXISTS customers (name %1 PRIMARY KEY, address %1, last_used %1)"_qs.arg(text),
+        u"CREATE TABLE IF NOT EXISTS items (name %1 PRIMARY KEY, unit %1, price %1, last_used %1)"_qs.arg(text),
+        u"CREATE TABLE IF NOT EXISTS number_claims (number %1 PRIMARY KEY, seat %1, claimed_at %1)"_qs.arg(text),
+        u"CREATE INDEX IF NOT EXISTS receipts_printed ON receipts (printed_at, id)"_qs,
+        u"CREATE INDEX IF NOT EXISTS receipts_date ON receipts (invoice_date)"_qs,
+        u"CREATE INDEX IF NOT EXISTS receipts_number ON receipts (number)"_qs,
+        u"CREATE INDEX IF NOT EXISTS reprints_receipt ON reprints (receipt_id)"_qs,
+    };
+}
+
+// The largest character: a prefix range ends just below prefix + this.
+const QString RangeEnd = QString::fromUcs4(U"\U0010FFFF", 1);
+
+} // namespace
+
+JournalDatabase::JournalDatabase(JournalLocation location, QString seat)
+    : m_location(std::move(location))
+    , m_seat(seat.isEmpty() ? JournalSeat::host() + u'/' + JournalSeat::user() : std::move(seat))
+    , m_name(uniqueConnectionName())
+{
+    QSqlDatabase::addDatabase(isPostgres() ? u"QPSQL"_qs : u"QSQLITE"_qs, m_name);
+}
+
+JournalDatabase::~JournalDatabase()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase JournalDatabase::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool JournalDatabase::isOpen() const
+{
+    return database().isOpen();
+}
+
+void JournalDatabase::close()
+{
+    QSqlDatabase db = database();
+    db.close();
+}
+
+void JournalDatabase::ensureOpen()
+{
+    if (!isOpen())
+        open();
+}
+
+void JournalDatabase::open()
+{
+    if (isOpen())
+        return;
+    QSqlDatabase db = database();
+    if (!db.isValid()) {
+        throw Error(u"无法打开票据记录 %1：没有 PostgreSQL 的数据库驱动（请安装 libqt6sql6-psql）。"_qs
+                        .arg(m_location.display()));
+    }
+    if (isPostgres()) {
+        db.setHostName(m_location.host);
+        if (m_location.port >= 0)
+            db.setPort(m_location.port);
+        db.setUserName(m_location.user);
+        db.setDatabaseName(m_location.database);
+        db.setConnectOptions(u"connect_timeout=%1;application_name=piaoju"_qs.arg(m_connectTimeout));
+    } else {
+        // Never hand SQLite a file that is something else: it would be turned into a database.
+        const QFileInfo info(m_location.path);
+        if (info.exists() && info.size() > 0) {
+            QFile file(m_location.path);
+            static const QByteArray magic("SQLite format 3\0", 16);
+            if (!file.open(QIODevice::ReadOnly) || file.read(magic.size()) != magic)
+                throw Error(u"%1 不是票据记录文件（不是 SQLite 数据库），程序不会改动它。请移走或改名后再试。"_qs
+                                .arg(m_location.display()));
+        }
+        db.setDatabaseName(m_location.path);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_qs);
+    }
+    if (!db.open()) {
+        const QString message = db.lastError().text();
+        db.close();
+        throw Error(u"无法打开票据记录 %1：%2"_qs.arg(m_location.display(), message));
+    }
+    try {
+        QSqlQuery query(db);
+        if (isPostgres()) {
+            // "already exists, skipping" on every start is no news.
+            exec(query, u"SET client_min_messages TO warning"_qs);
+        } else {
+            // A print that was journaled stays journaled through a crash or a power cut.
+            exec(query, u"PRAGMA journal_mode=WAL"_qs);
+            exec(query, u"PRAGMA synchronous=FULL"_qs);
+        }
+        createSchema();
+    } catch (...) {
+        db.close();
+        throw;
+    }
+}
+
+void JournalDatabase::createSchema()
+{
+    QSqlQuery query(database());
+    begin(query);
+    try {
+        // Seats starting together must not race each other's CREATE TABLE.
+        if (isPostgres())
+            exec(query, u"SELECT pg_advisory_xact_lock(7146385)"_qs);
+        for (const QString &statement : schemaStatements(isPostgres()))
+            exec(query, statement);
+        exec(query, u"INSERT INTO journal_meta (key, value) VALUES ('schema_version', ?) ON CONFLICT DO NOTHING"_qs,
+             {QString::number(SchemaVersion)});
+        exec(query, u"SELECT value FROM journal_meta WHERE key = 'schema_version'"_qs);
+        const int version = query.next() ? query.value(0).toString().toInt() : 0;
+        query.finish();
+        if (version > SchemaVersion) {
+            throw Error(u"票据记录 %1 由较新版本的程序建立（格式 %2，本程序认识到 %3），请升级本程序。"_qs
+                            .arg(m_location.display()).arg(version).arg(SchemaVersion));
+        }
+        commit(query);
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+void JournalDatabase::fail(const QString &what, const QSqlQuery &query) const
+{
+    throw Error(u"票据记录 %1 出错（%2）：%3"_qs.arg(m_location.display(), what, query.lastError().text()));
+}
+
+void JournalDatabase::exec(QSqlQuery &query, const QString &statement, const QVariantList &values)
+{
+    if (values.isEmpty()) {
+        if (!query.exec(statement))
+            fail(statement.section(u' ', 0, 2), query);
+        return;
+    }
+    if (!query.prepare(statement))
+        fail(statement.section(u' ', 0, 2), query);
+    for (const QVariant &value : values) {
+        // A null text would be bound as NULL; the journal keeps an empty field as ''.
+        if (value.typeId() == QMetaType::QString && value.toString().isNull())
+            query.addBindValue(QStringLiteral(""));
+        else
+            query.addBindValue(value);
+    }
+    if (!query.exec())
+        fail(statement.section(u' ', 0, 2), query);
+}
+
+void JournalDatabase::begin(QSqlQuery &query)
+{
+    // SQLite: take the write lock at once, so a second writer waits here instead of failing later.
+    exec(query, isPostgres() ? u"BEGIN"_qs : u"BEGIN IMMEDIATE"_qs);
+}
+
+void JournalDatabase::commit(QSqlQuery &query)
+{
+    query.finish();
+    exec(query, u"COMMIT"_qs);
+}
+
+void JournalDatabase::rollback()
+{
+    QSqlQuery query(database());
+    query.exec(u"ROLLBACK"_qs);
+}
+
+JournalDatabase::Stored JournalDatabase::store(const JournalRecord &record)
+{
+    ensureOpen();
+    const QString id = record.id.toString(QUuid::WithoutBraces);
+    const QString printedAt = timeText(record.printedAt);
+    const QString fingerprint = record.fingerprint();
+    QSqlQuery query(database());
+    begin(query);
+    try {
+        Stored result = Stored::NewReceipt;
+        exec(query,
+             u"INSERT INTO receipts (id, fingerprint, invoice_date, category, number, customer, "
+             "address, capitals, issuer, payee, remark, total, total_value, printed_at, host, "
+             "user_name, search_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+             "ON CONFLICT DO NOTHING"_qs,
+             {id, fingerprint, record.header.invoiceDate.toString(DateFormat), record.header.category,
+              record.header.number, record.header.customer, record.header.address,
+              record.header.capitals, record.header.issuer, record.header.payee,
+              record.header.remark, record.total, record.totalValue(), printedAt, record.host,
+              record.user, record.searchText()});
+        if (query.numRowsAffected() == 1) {
+            for (int i = 0; i < record.lines.size(); ++i) {
+                const JournalLine &line = record.lines[i];
+                exec(query,
+                     u"INSERT INTO receipt_lines (receipt_id, line_no, item, unit, quantity, price, "
+                     "amount) VALUES (?, ?, ?, ?, ?, ?, ?)"_qs,
+                     {id, i + 1, line.item, line.unit, line.quantity, line.price, line.amount});
+                if (line.item.trimmed().isEmpty())
+                    continue;
+                // An older print sent late (from an outbox) does not override a newer one.
+                exec(query,
+                     u"INSERT INTO items (name, unit, price, last_used) VALUES (?, ?, ?, ?) "
+                     "ON CONFLICT (name) DO UPDATE SET unit = excluded.unit, price = excluded.price, "
+                     "last_used = excluded.last_used WHERE excluded.last_used >= items.last_used"_qs,
+                     {line.item.trimmed(), line.unit, line.price, printedAt});
+            }
+            const QString customer = record.header.customer.trimmed();
+            if (!customer.isEmpty()) {
+                exec(query,
+                     u"INSERT INTO customers (name, address, last_used) VALUES (?, ?, ?) "
+                     "ON CONFLICT (name) DO UPDATE SET address = excluded.address, "
+                     "last_used = excluded.last_used WHERE excluded.last_used >= customers.last_used"_qs,
+                     {customer, record.header.address, printedAt});
+            }
+        } else {
+            // Either this very print came before (sent twice), or the receipt is held already.
+            exec(query, u"SELECT 1 FROM receipts WHERE id = ? UNION ALL SELECT 1 FROM reprints WHERE id = ?"_qs,
+                 {id, id});
+            if (query.next()) {
+                result = Stored::AlreadyThere;
+            } else {
+                exec(query, u"SELECT id FROM receipts WHERE fingerprint = ?"_qs, {fingerprint});
+                if (!query.next())
+                    throw Error(u"票据记录 %1 无法记下票据 %2。"_qs.arg(m_location.display(), id));
+                const QString original = query.value(0).toString();
+                exec(query,
+                     u"INSERT INTO reprints (id, receipt_id, printed_at, host, user_name) "
+                     "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"_qs,
+                     {id, original, printedAt, record.host, record.user});
+                result = Stored::Reprint;
+            }
+        }
+        commit(query);
+        return result;
+    } catch (...) {
+        query.finish();
+        rollback();
+        throw;
+    }
+}
+
+QString JournalDatabase::whereClause(const JournalFilter &filter, QVariantList *values) const
+{
+    QStringList conditions;
+    if (filter.from.isValid()) {
+        conditions << u"invoice_date >= ?"_qs;
+        *values << filter.from.toString(DateFormat);
+    }
+    if (filter.to.isValid()) {
+        conditions << u"invoice_date <= ?"_qs;
+        *values << filter.to.toString(DateFormat);
+    }
+    const QString text = filter.text.trimmed().toLower();
+    if (!text.isEmpty()) {
+        conditions << (isPostgres() ? u"strpos(search_text, ?) > 0"_qs : u"instr(search_text, ?) > 0"_qs);
+        *values << text;
+    }
+    if (filter.minTotal) {
+        conditions << u"total_value >= ?"_qs;
+        *values << *filter.minTotal;
+    }
+    if (filter.maxTotal) {
+        conditions << u"total_value <= ?"_qs;
+        *values << *filter.maxTotal;
+    }
+    return conditions.isEmpty() ? QString() : u" WHERE "_qs + conditions.join(u" AND "_qs);
+}
+
+QList<JournalRecord> JournalDatabase::readRecords(QSqlQuery &query)
+{
+    QList<JournalRecord> records;
+    while (query.next()) {
+        JournalRecord record;
+        record.id = QUuid::fromString(query.value(0).toString());
+        record.header.invoiceDate = QDate::fromString(query.value(1).toString(), DateFormat);
+        record.header.category = query.value(2).toString();
+        record.header.number = query.value(3).toString();
+        record.header.customer = query.value(4).toString();
+        record.header.address = query.value(5).toString();
+        record.header.capitals = query.value(6).toString();
+        record.header.issuer = query.value(7).toString();
+        record.header.payee = query.value(8).toString();
+        record.header.remark = query.value(9).toString();
+        record.total = query.value(10).toString();
+        record.printedAt = timeFrom(query.value(11));
+        record.host = query.value(12).toString();
+        record.user = query.value(13).toString();
+        records.append(record);
+    }
+    query.finish();
+    readLines(records);
+    return records;
+}
+
+void JournalDatabase::readLines(QList<JournalRecord> &records)
+{
+    if (records.isEmpty())
+        return;
+    QHash<QString, qsizetype> index;
+    QVariantList ids;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString id = records[i].id.toString(QUuid::WithoutBraces);
+        index.insert(id, i);
+        ids << id;
+    }
+    QStringList marks(ids.size(), u"?"_qs);
+    const QString in = marks.join(u", "_qs);
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    exec(query,
+         u"SELECT receipt_id, item, unit, quantity, price, amount FROM receipt_lines "
+         "WHERE receipt_id IN (%1) ORDER BY receipt_id, line_no"_qs.arg(in),
+         ids);
+    while (query.next()) {
+        JournalRecord &record = records[index.value(query.value(0).toString())];
+        record.lines.append({query.value(1).toString(), query.value(2).toString(),
+                             query.value(3).toString(), query.value(4).toString(),
+                             query.value(5).toString()});
+    }
+    exec(query,
+         u"SELECT receipt_id, count(*), max(printed_at) FROM reprints WHERE receipt_id IN (%1) "
+         "GROUP BY receipt_id"_qs.arg(in),
+         ids);
+    while (query.next()) {
+        JournalRecord &record = records[index.value(query.value(0).toString())];
+        record.reprintCount = query.value(1).toInt();
+        record.lastPrintedAt = timeFrom(query.value(2));
+    }
+    query.finish();
+}
+
+QList<JournalRecord> JournalDatabase::search(const JournalFilter &filter, int limit,
+                                             const JournalRecord *after)
+{
+    ensureOpen();
+    QVariantList values;
+    QString where = whereClause(filter, &values);
+    if (after) {
+        const QString afterTime = timeText(after->printedAt);
+        where += (where.isEmpty() ? u" WHERE "_qs : u" AND "_qs)
+                 + u"(printed_at < ? OR (printed_at = ? AND id < ?))"_qs;
+        values << afterTime << afterTime << after->id.toString(QUuid::WithoutBraces);
+    }
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    exec(query,
+         u"SELECT %1 FROM receipts%2 ORDER BY printed_at DESC, id DESC LIMIT %3"_qs
+             .arg(ReceiptColumns, where).arg(std::max(0, limit)),
+         values);
+    return readRecords(query);
+}
+
+JournalSummary JournalDatabase::summary(const JournalFilter &filter)
+{
+    ensureOpen();
+    QVariantList values;
+    const QString where = whereClause(filter, &values);
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    exec(query, u"SELECT count(*), coalesce(sum(total_value), 0) FROM receipts%1"_qs.arg(where), values);
+    JournalSummary summary;
+    if (query.next()) {
+        summary.count = query.value(0).toLongLong();
+        summary.sum = query.value(1).toDouble();
+    }
+    return summary;
+}
+
+std::optional<JournalRecord> JournalDatabase::receipt(const QString &id)
+{
+    ensureOpen();
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    exec(query, u"SELECT %1 FROM receipts WHERE id = ?"_qs.arg(ReceiptColumns), {id});
+    const QList<JournalRecord> records = readRecords(query);
+    if (records.isEmpty())
+        return std::nullopt;
+    return records.front();
+}
+
+QStringList JournalDatabase::customers(const QString &prefix, int limit)
+{
+    ensureOpen();
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    exec(query,
+         u"SELECT name FROM customers WHERE name >= ? AND name < ? ORDER BY name LIMIT %1"_qs.arg(limit),
+         {prefix, prefix + RangeEnd});
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+std::optional<QString> JournalDatabase::addressOf(const QString &customer)
+{
+    ensureOpen();
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    exec(query, u"SELECT address FROM customers WHERE name = ?"_qs, {customer.trimmed()});
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toString();
+}
+
+QStringList JournalDatabase::items(const QString &prefix, int limit)
+{
+    ensureOpen();
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    exec(query, u"SELECT name FROM items WHERE name >= ? AND name < ? ORDER BY name LIMIT %1"_qs.arg(limit),
+         {prefix, prefix + RangeEnd});
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+std::optional<std::pair<QString, QString>> JournalDatabase::itemDefaults(const QString &item)
+{
+    ensureOpen();
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    exec(query, u"SELECT unit, price FROM items WHERE name = ?"_qs, {item.trimmed()});
+    if (!query.next())
+        return std::nullopt;
+    return std::make_pair(query.value(0).toString(), query.value(1).toString());
+}
+
+QString JournalDatabase::proposeNumber(const QString &printed)
+{
+    ensureOpen();
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    const QString now = timeText(QDateTime::currentDateTimeUtc());
+    // The claim's primary key makes the choice: of two seats claiming the same number at the same
+    // time, the database lets exactly one insert it and the other moves on.
+    QString candidate = ReceiptNumber::next(printed);
+    for (int tries = 0; tries < 100000 && !candidate.isEmpty(); ++tries, candidate = ReceiptNumber::next(candidate)) {
+        exec(query, u"SELECT 1 FROM receipts WHERE number = ? LIMIT 1"_qs, {candidate});
+        const bool held = query.next();
+        query.finish();
+        if (held)
+            continue;
+        exec(query, u"INSERT INTO number_claims (number, seat, claimed_at) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"_qs,
+             {candidate, m_seat, now});
+        if (query.numRowsAffected() == 1)
+            return candidate;
+        exec(query, u"SELECT seat FROM number_claims WHERE number = ?"_qs, {candidate});
+        const bool mine = query.next() && query.value(0).toString() == m_seat;
+        query.finish();
+        if (mine)
+            return candidate;
+    }
+    return {};
+}
+
+bool JournalDatabase::numberHeldByOther(const QString &number, const QString &fingerprint)
+{
+    if (number.trimmed().isEmpty())
+        return false;
+    ensureOpen();
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    exec(query, u"SELECT 1 FROM receipts WHERE number = ? AND fingerprint <> ? LIMIT 1"_qs,
+         {number, fingerprint});
+    return query.next();
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "journalfilter.h"
+#include "journallocation.h"
+#include "journalrecord.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+class QSqlQuery;
+
+// One connection to a journal (SQLite file or PostgreSQL database) and everything asked of it:
+// storing a print once, the list with its filters and pages, count and sum, completion and receipt
+// numbers. The schema is made on first use and carries its version. A connection belongs to the
+// thread that made it.
+class JournalDatabase
+{
+public:
+    static constexpr int SchemaVersion = 1;
+
+    enum class Stored { NewReceipt, Reprint, AlreadyThere };
+
+    // `seat` tells this seat's number claims from others' (host and user unless given).
+    explicit JournalDatabase(JournalLocation location, QString seat = {});
+    ~JournalDatabase();
+    JournalDatabase(const JournalDatabase &) = delete;
+    JournalDatabase &operator=(const JournalDatabase &) = delete;
+
+    const JournalLocation &location() const { return m_location; }
+
+    // How long opening waits for a PostgreSQL server (seconds).
+    void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
+
+    // Opens and makes or checks the schema. Throws Error with the operator's message.
+    void open();
+    bool isOpen() const;
+    void close();
+
+    // Stores one print, exactly once by its id: a print of a receipt the journal already holds
+    // (same fingerprint) becomes a reprint of that receipt. Opens when closed.
+    Stored store(const JournalRecord &record);
+
+    // The newest first (by print time); `after` continues a list after the last record of the
+    // page before. Only what a page shows is read.
+    QList<JournalRecord> search(const JournalFilter &filter, int limit,
+                                const JournalRecord *after = nullptr);
+    JournalSummary summary(const JournalFilter &filter);
+    std::optional<JournalRecord> receipt(const QString &id);
+
+    // Completion: names that start with `prefix` (at most `limit`), and what the latest receipt
+    // with that name had.
+    QStringList customers(const QString &prefix, int limit);
+    std::optional<QString> addressOf(const QString &customer);
+    QStringList items(const QString &prefix, int limit);
+    // (unit, unit price) of the item's latest line.
+    std::optional<std::pair<QString, QString>> itemDefaults(const QString &item);
+
+    // The number to propose after `printed`: the next one that no receipt holds and no other seat
+    // was proposed; it is claimed for this seat at once, so no two seats get the same one.
+    // Empty when `printed` has no digits.
+    QString proposeNumber(const QString &printed);
+    // Whether a receipt other than the one with `fingerprint` holds `number`.
+    bool numberHeldByOther(const QString &number, const QString &fingerprint);
+
+private:
+    bool isPostgres() const { return m_location.kind == JournalLocation::Kind::Postgres; }
+    QSqlDatabase database() const;
+    void ensureOpen();
+    void createSchema();
+    [[noreturn]] void fail(const QString &what, const QSqlQuery &query) const;
+    void exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {});
+    void begin(QSqlQuery &query);
+    void commit(QSqlQuery &query);
+    void rollback();
+    QString whereClause(const JournalFilter &filter, QVariantList *values) const;
+    QList<JournalRecord> readRecords(QSqlQuery &query);
+    void readLines(QList<JournalRecord> &records);
+
+    JournalLocation m_location;
+    QString m_seat;
+    QString m_name;
+    int m_connectTimeout = 3;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// What the journal's list shows: invoice dates from..to (both included), a text found in the
+// customer, number, remark or an item (any case), and a total from..to. Unset parts do not filter.
+struct JournalFilter
+{
+    QDate from;
+    QDate to;
+    QString text;
+    std::optional<double> minTotal;
+    std::optional<double> maxTotal;
+};
+
+// The count and sum of the totals of what a filter lists.
+struct JournalSummary
+{
+    qint64 count = 0;
+    double sum = 0;
+};

@@ -1,0 +1,61 @@
+#include "report/outputpath.h"
+
+#include "core/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace report::OutputPath {
+
+namespace {
+
+[[noreturn]] void refuse(const QString &path, const QString &reason)
+{
+    throw Error(QStringLiteral("不能写入 %1：%2。没有写出任何文件；请指定另一个输出文件。")
+                    .arg(QDir::toNativeSeparators(path), reason));
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    if (QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath())
+        return true;
+#ifdef Q_OS_UNIX
+    struct stat first, second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+#else
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+#endif
+}
+
+} // namespace
+
+void check(const QString &path, const QStringList &inputs)
+{
+    if (path.isEmpty())
+        throw Error(QStringLiteral("没有指定输出文件。"));
+    const QFileInfo info(path);
+    if (info.isDir())
+        refuse(path, QStringLiteral("这是一个文件夹"));
+#ifdef Q_OS_UNIX
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode))
+        refuse(path, QStringLiteral("这不是普通文件（而是设备、管道或套接字）"));
+#else
+    if (info.exists() && !info.isFile())
+        refuse(path, QStringLiteral("这不是普通文件"));
+#endif
+    for (const QString &input : inputs) {
+        if (!input.isEmpty() && sameFile(path, input))
+            refuse(path, QStringLiteral("这是输入文件 %1 本身").arg(QDir::toNativeSeparators(input)));
+    }
+}
+
+} // namespace report::OutputPath

@@ -1,0 +1,100 @@
+#include "journallistmodel.h"
+
+#include "journal/journaldatabase.h"
+
+JournalListModel::JournalListModel(JournalDatabase &journal, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_journal(journal)
+{
+}
+
+void JournalListModel::setFilter(const JournalFilter &filter)
+{
+    QList<JournalRecord> first = m_journal.search(filter, PageSize);
+    beginResetModel();
+    m_filter = filter;
+    m_more = first.size() == PageSize;
+    m_records = std::move(first);
+    endResetModel();
+}
+
+int JournalListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_records.size());
+}
+
+int JournalListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant JournalListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char16_t *const captions[] = {u"开票日期", u"发票号码", u"顾客名称", u"项目",
+                                               u"小写金额", u"打印时间", u"重印"};
+    return section >= 0 && section < ColumnCount ? QString::fromUtf16(captions[section]) : QVariant();
+}
+
+QVariant JournalListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_records.size())
+        return {};
+    const JournalRecord &record = m_records[index.row()];
+    if (role == Qt::TextAlignmentRole) {
+        return index.column() == TotalColumn || index.column() == ReprintColumn
+                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (role == Qt::ToolTipRole && index.column() == PrintedColumn)
+        return u"%1 / %2"_qs.arg(record.host, record.user);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case DateColumn:
+        return record.header.invoiceDate.toString(u"yyyy-MM-dd"_qs);
+    case NumberColumn:
+        return record.header.number;
+    case CustomerColumn:
+        return record.header.customer;
+    case ItemsColumn: {
+        QStringList items;
+        for (const JournalLine &line : record.lines)
+            items << line.item;
+        return items.join(u"、"_qs);
+    }
+    case TotalColumn:
+        return record.total;
+    case PrintedColumn:
+        return record.printedAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_qs);
+    case ReprintColumn:
+        return record.reprintCount > 0 ? QVariant(record.reprintCount) : QVariant();
+    }
+    return {};
+}
+
+bool JournalListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_more;
+}
+
+void JournalListModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_more || m_records.isEmpty())
+        return;
+    QList<JournalRecord> next;
+    try {
+        next = m_journal.search(m_filter, PageSize, &m_records.last());
+    } catch (...) {
+        // The view asks while scrolling, where nothing may throw; the list just ends here.
+        m_more = false;
+        return;
+    }
+    m_more = next.size() == PageSize;
+    if (next.isEmpty())
+        return;
+    beginInsertRows({}, int(m_records.size()), int(m_records.size() + next.size() - 1));
+    m_records += next;
+    endInsertRows();
+}

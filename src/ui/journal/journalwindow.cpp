@@ -1,0 +1,214 @@
+#include "journalwindow.h"
+
+#include "journallistmodel.h"
+#include "journalpdf.h"
+
+#include "core/error.h"
+#include "journal/journalcsv.h"
+#include "journal/journaldatabase.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<double> amountFrom(const QLineEdit *edit)
+{
+    bool ok = false;
+    const double value = edit->text().trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+} // namespace
+
+JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_journal(journal)
+    , m_model(new JournalListModel(journal, this))
+{
+    setObjectName(u"JournalWindow"_qs);
+    setWindowTitle(u"票据记录"_qs);
+    resize(860, 560);
+
+    const QDate today = QDate::currentDate();
+    dateCheck = new QCheckBox(u"开票日期"_qs, this);
+    fromEdit = new QDateEdit(QDate(today.year(), today.month(), 1), this);
+    toEdit = new QDateEdit(today, this);
+    for (QDateEdit *edit : {fromEdit, toEdit}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(u"yyyy-MM-dd"_qs);
+        edit->setEnabled(false);
+    }
+    auto *todayButton = new QPushButton(u"今天"_qs, this);
+    auto *monthButton = new QPushButton(u"本月"_qs, this);
+    textEdit = new QLineEdit(this);
+    textEdit->setPlaceholderText(u"顾客、项目、号码或备注"_qs);
+    textEdit->setClearButtonEnabled(true);
+    minEdit = new QLineEdit(this);
+    maxEdit = new QLineEdit(this);
+    minEdit->setPlaceholderText(u"最小"_qs);
+    maxEdit->setPlaceholderText(u"最大"_qs);
+    minEdit->setMaximumWidth(90);
+    maxEdit->setMaximumWidth(90);
+
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(dateCheck);
+    filters->addWidget(fromEdit);
+    filters->addWidget(new QLabel(u"至"_qs, this));
+    filters->addWidget(toEdit);
+    filters->addWidget(todayButton);
+    filters->addWidget(monthButton);
+    filters->addSpacing(12);
+    filters->addWidget(new QLabel(u"查找："_qs, this));
+    filters->addWidget(textEdit, 1);
+    filters->addSpacing(12);
+    filters->addWidget(new QLabel(u"金额："_qs, this));
+    filters->addWidget(minEdit);
+    filters->addWidget(new QLabel(u"至"_qs, this));
+    filters->addWidget(maxEdit);
+
+    m_view = new QTableView(this);
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setAlternatingRowColors(true);
+    m_view->verticalHeader()->hide();
+    m_view->horizontalHeader()->setSectionResizeMode(JournalListModel::ItemsColumn, QHeaderView::Stretch);
+    m_view->setColumnWidth(JournalListModel::DateColumn, 90);
+    m_view->setColumnWidth(JournalListModel::NumberColumn, 100);
+    m_view->setColumnWidth(JournalListModel::CustomerColumn, 160);
+    m_view->setColumnWidth(JournalListModel::TotalColumn, 90);
+    m_view->setColumnWidth(JournalListModel::PrintedColumn, 130);
+    m_view->setColumnWidth(JournalListModel::ReprintColumn, 44);
+
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(u"JournalSummary"_qs);
+    auto *reprintButton = new QPushButton(u"打开重印"_qs, this);
+    auto *copyButton = new QPushButton(u"复制为新票据"_qs, this);
+    auto *csvButton = new QPushButton(u"导出 CSV…"_qs, this);
+    auto *pdfButton = new QPushButton(u"导出 PDF…"_qs, this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_summary, 1);
+    buttons->addWidget(reprintButton);
+    buttons->addWidget(copyButton);
+    buttons->addWidget(csvButton);
+    buttons->addWidget(pdfButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addWidget(m_view, 1);
+    layout->addLayout(buttons);
+
+    // Typing settles before the journal is asked.
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(250);
+    connect(m_refreshTimer, &QTimer::timeout, this, &JournalWindow::refresh);
+    auto later = [this] { m_refreshTimer->start(); };
+    connect(dateCheck, &QCheckBox::toggled, this, [this, later](bool on) {
+        fromEdit->setEnabled(on);
+        toEdit->setEnabled(on);
+        later();
+    });
+    connect(fromEdit, &QDateEdit::dateChanged, this, later);
+    connect(toEdit, &QDateEdit::dateChanged, this, later);
+    connect(textEdit, &QLineEdit::textChanged, this, later);
+    connect(minEdit, &QLineEdit::textChanged, this, later);
+    connect(maxEdit, &QLineEdit::textChanged, this, later);
+    connect(todayButton, &QPushButton::clicked, this, [this] {
+        const QDate today = QDate::currentDate();
+        fromEdit->setDate(today);
+        toEdit->setDate(today);
+        dateCheck->setChecked(true);
+    });
+    connect(monthButton, &QPushButton::clicked, this, [this] {
+        const QDate today = QDate::currentDate();
+        fromEdit->setDate(QDate(today.year(), today.month(), 1));
+        toEdit->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+        dateCheck->setChecked(true);
+    });
+    connect(m_view, &QTableView::doubleClicked, this, [this] { openCurrent(false); });
+    connect(reprintButton, &QPushButton::clicked, this, [this] { openCurrent(false); });
+    connect(copyButton, &QPushButton::clicked, this, [this] { openCurrent(true); });
+    connect(csvButton, &QPushButton::clicked, this, &JournalWindow::chooseCsv);
+    connect(pdfButton, &QPushButton::clicked, this, &JournalWindow::choosePdf);
+
+    refresh();
+}
+
+JournalFilter JournalWindow::filter() const
+{
+    JournalFilter filter;
+    if (dateCheck->isChecked()) {
+        filter.from = fromEdit->date();
+        filter.to = toEdit->date();
+    }
+    filter.text = textEdit->text();
+    filter.minTotal = amountFrom(minEdit);
+    filter.maxTotal = amountFrom(maxEdit);
+    return filter;
+}
+
+QString JournalWindow::summaryText() const
+{
+    return m_summary->text();
+}
+
+void JournalWindow::refresh()
+{
+    m_refreshTimer->stop();
+    const JournalFilter current = filter();
+    m_model->setFilter(current);
+    const JournalSummary summary = m_journal.summary(current);
+    m_summary->setText(u"共 %1 张，合计 %2 元"_qs.arg(summary.count).arg(QLocale::c().toString(summary.sum, 'f', 2)));
+}
+
+void JournalWindow::openCurrent(bool asNew)
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        return;
+    Q_EMIT openRequested(m_model->record(current.row()), asNew);
+}
+
+qint64 JournalWindow::exportCsv(const QString &path)
+{
+    return JournalCsv::exportTo(m_journal, filter(), path);
+}
+
+int JournalWindow::exportPdf(const QString &path)
+{
+    QList<JournalRecord> records;
+    const JournalFilter current = filter();
+    QList<JournalRecord> page = m_journal.search(current, 500);
+    while (!page.isEmpty()) {
+        records += page;
+        const JournalRecord last = page.last();
+        page = m_journal.search(current, 500, &last);
+    }
+    return JournalPdf::exportTo(records, m_templatePath, path);
+}
+
+void JournalWindow::chooseCsv()
+{
+    const QString path = QFileDialog::getSaveFileName(this, u"导出 CSV"_qs, u"票据记录.csv"_qs, u"CSV (*.csv)"_qs);
+    if (!path.isEmpty())
+        exportCsv(path);
+}
+
+void JournalWindow::choosePdf()
+{
+    const QString path = QFileDialog::getSaveFileName(this, u"导出 PDF"_qs, u"票据记录.pdf"_qs, u"PDF (*.pdf)"_qs);
+    if (!path.isEmpty())
+        exportPdf(path);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "journal/journalfilter.h"
+
+#include <QWidget>
+
+class JournalDatabase;
+class JournalListModel;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+struct JournalRecord;
+
+// The 票据记录 window: the journal's receipts filtered by invoice date, text and amount, with the
+// count and sum of what is listed; a receipt opens into the entry form to be printed again or
+// copied as a new one; what is listed exports to CSV or PDF.
+class JournalWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    JournalWindow(JournalDatabase &journal, QWidget *parent = nullptr);
+
+    // The filter the controls describe.
+    JournalFilter filter() const;
+    JournalListModel &model() const { return *m_model; }
+    QTableView *view() const { return m_view; }
+    QString summaryText() const;
+
+    // Lists afresh (after a print, or when the filter changed).
+    void refresh();
+
+    // The template PDF export lays receipts out with (printpf.fr3 beside the receipt database).
+    void setTemplatePath(const QString &path) { m_templatePath = path; }
+    // Both throw Error; they write what the filter lists. Return how many receipts / pages.
+    qint64 exportCsv(const QString &path);
+    int exportPdf(const QString &path);
+
+    // Controls, for tests and the screenshots.
+    QDateEdit *fromEdit;
+    QDateEdit *toEdit;
+    QCheckBox *dateCheck;
+    QLineEdit *textEdit;
+    QLineEdit *minEdit;
+    QLineEdit *maxEdit;
+
+Q_SIGNALS:
+    void openRequested(const JournalRecord &record, bool asNew);
+
+private:
+    void openCurrent(bool asNew);
+    void chooseCsv();
+    void choosePdf();
+
+    JournalDatabase &m_journal;
+    JournalListModel *m_model;
+    QTableView *m_view;
+    QLabel *m_summary;
+    QTimer *m_refreshTimer;
+    QString m_templatePath;
+};

@@ -1,0 +1,306 @@
+#include "mainwindowjournal.h"
+
+#include "journalicon.h"
+#include "journalwindow.h"
+
+#include "core/error.h"
+#include "core/itemgrid.h"
+#include "journal/journal.h"
+#include "journal/journalsettings.h"
+#include "journal/journalsyncer.h"
+#include "ui/itemgrid/itemgridview.h"
+#include "ui/mainwindow/errorbox.h"
+#include "ui/mainwindow/tform1.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStringListModel>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+constexpr int CompletionRows = 20;
+// After the shared journal's server was away, reads wait this long before trying again.
+constexpr int OfflineMs = 60 * 1000;
+
+QCompleter *makeCompleter(QLineEdit *edit, QStringListModel *model)
+{
+    auto *completer = new QCompleter(model, edit);
+    completer->setWidget(edit);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer->setMaxVisibleItems(10);
+    return completer;
+}
+
+// The popup offers what the journal knows; the text changes only when the operator picks one.
+void offer(QCompleter *completer, QStringListModel *model, const QStringList &names, const QString &typed)
+{
+    QStringList offered = names;
+    offered.removeAll(typed); // nothing to pick when the text already is the name
+    model->setStringList(offered);
+    if (offered.isEmpty() || typed.trimmed().isEmpty())
+        completer->popup()->hide();
+    else
+        completer->complete();
+}
+
+} // namespace
+
+MainWindowJournal::MainWindowJournal(TForm1 *form)
+    : QObject(form)
+    , m_form(form)
+{
+    JournalLocation location = JournalLocation::besideDatabase(form->databasePath());
+    try {
+        location = Journal::locationFor(JournalSettings::url(), form->databasePath());
+    } catch (const Error &error) {
+        m_error = error.message();
+    }
+    m_journal = std::make_unique<Journal>(location, form->databasePath());
+    m_journal->database().setConnectTimeout(2);
+
+    m_button = new QToolButton(form->sToolBar1);
+    m_button->setObjectName(u"ToolButton13"_qs);
+    m_button->setText(u"票据记录"_qs);
+    m_button->setIcon(JournalIcon::icon());
+    m_button->setIconSize(QSize(32, 32));
+    m_button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_button->setAutoRaise(true);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setMinimumSize(55, 52);
+    m_button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(m_button, &QToolButton::clicked, this, &MainWindowJournal::showWindow);
+    form->sToolBar1->addWidget(m_button);
+
+    m_status = new QLabel(form->sToolBar1);
+    m_status->setObjectName(u"JournalStatus"_qs);
+    m_status->setContentsMargins(8, 0, 8, 0);
+    form->sToolBar1->addWidget(m_status);
+
+    // 顾客名称 completes from earlier customers; a pick fills 地址.
+    m_customers = new QStringListModel(this);
+    QCompleter *customers = makeCompleter(form->Edit2, m_customers);
+    connect(form->Edit2, &QLineEdit::textEdited, this, [this, customers](const QString &text) {
+        if (!readable() || text.trimmed().isEmpty()) {
+            customers->popup()->hide();
+            return;
+        }
+        try {
+            offer(customers, m_customers, m_journal->database().customers(text, CompletionRows), text);
+        } catch (const Error &error) {
+            readFailed(error.message());
+        }
+    });
+    connect(customers, qOverload<const QString &>(&QCompleter::activated), this,
+            &MainWindowJournal::customerChosen);
+
+    connect(&form->gridView(), &ItemGridView::editorCreated, this, &MainWindowJournal::attachItemCompleter);
+
+    if (m_journal->isShared()) {
+        m_syncer = new JournalSyncer(m_journal->location(), form->databasePath(), this);
+        connect(m_syncer, &JournalSyncer::synced, this, [this](int pending, const QString &error) {
+            if (pending >= 0)
+                m_pending = pending;
+            m_error = error.isEmpty() ? QString() : u"票据记录暂时无法发送到 %1：%2"_qs.arg(m_journal->location().display(), error);
+            showStatus();
+        });
+        try {
+            m_pending = m_journal->pendingCount();
+        } catch (const Error &error) {
+            m_error = error.message();
+        }
+    }
+    showStatus();
+}
+
+MainWindowJournal::~MainWindowJournal() = default;
+
+bool MainWindowJournal::readable() const
+{
+    return !m_journal->isShared() || m_offline.hasExpired();
+}
+
+void MainWindowJournal::readFailed(const QString &message)
+{
+    if (m_journal->isShared()) {
+        m_offline = QDeadlineTimer(OfflineMs);
+        m_journal->database().close();
+    }
+    m_error = message;
+    showStatus();
+}
+
+void MainWindowJournal::showStatus()
+{
+    QString text;
+    if (!m_error.isEmpty())
+        text = u"<span style='color:#b00000'>票据记录有问题</span>"_qs;
+    if (m_journal->isShared()) {
+        const QString pending = m_pending > 0 ? u"待发送 %1 张"_qs.arg(m_pending) : u"票据记录已发送"_qs;
+        text = text.isEmpty() ? pending : text + u"，"_qs + pending;
+    }
+    m_status->setText(text);
+    m_status->setToolTip(m_error.isEmpty() ? m_journal->location().display() : m_error);
+}
+
+void MainWindowJournal::customerChosen(const QString &name)
+{
+    m_form->Edit2->setText(name);
+    if (!readable())
+        return;
+    try {
+        const std::optional<QString> address = m_journal->database().addressOf(name);
+        // 地址 takes the customer's latest address unless the operator typed one of their own.
+        const QString current = m_form->Edit3->text();
+        if (address && (current.trimmed().isEmpty() || current == m_filledAddress)) {
+            m_form->Edit3->setText(*address);
+            m_filledAddress = *address;
+        }
+    } catch (const Error &error) {
+        readFailed(error.message());
+    }
+}
+
+void MainWindowJournal::attachItemCompleter(QLineEdit *editor, int column, int row)
+{
+    if (column != ItemGrid::ItemColumn)
+        return;
+    auto *model = new QStringListModel(editor);
+    QCompleter *completer = makeCompleter(editor, model);
+    connect(editor, &QLineEdit::textEdited, completer, [this, completer, model](const QString &text) {
+        if (!readable() || text.trimmed().isEmpty()) {
+            completer->popup()->hide();
+            return;
+        }
+        try {
+            offer(completer, model, m_journal->database().items(text, CompletionRows), text);
+        } catch (const Error &error) {
+            readFailed(error.message());
+        }
+    });
+    connect(completer, qOverload<const QString &>(&QCompleter::activated), editor,
+            [this, editor, row](const QString &item) {
+        ItemGrid &grid = m_form->grid();
+        editor->setText(item);
+        grid.setCell(ItemGrid::ItemColumn, row, item);
+        if (!readable())
+            return;
+        try {
+            // 单位 and 单价 from the item's latest line, where the operator has not typed them.
+            if (const auto defaults = m_journal->database().itemDefaults(item)) {
+                if (ItemGrid::isBlank(grid.cell(ItemGrid::UnitColumn, row)))
+                    grid.setCell(ItemGrid::UnitColumn, row, defaults->first);
+                if (ItemGrid::isBlank(grid.cell(ItemGrid::PriceColumn, row)))
+                    grid.setCell(ItemGrid::PriceColumn, row, defaults->second);
+            }
+        } catch (const Error &error) {
+            readFailed(error.message());
+        }
+    });
+}
+
+bool MainWindowJournal::confirmNumber()
+{
+    const ReceiptHeader header = m_form->receiptHeader();
+    if (header.number.trimmed().isEmpty() || !readable())
+        return true;
+    try {
+        const JournalRecord record = JournalRecord::fromReceipt(header, m_form->grid());
+        if (!m_journal->database().numberHeldByOther(header.number, record.fingerprint()))
+            return true;
+    } catch (const Error &error) {
+        readFailed(error.message());
+        return true;
+    }
+    const auto answer = QMessageBox::question(
+        m_form, ErrorBox::caption(QCoreApplication::applicationFilePath()),
+        u"发票号码“%1”已用于另一张票据。仍要用这个号码打印吗？"_qs.arg(header.number),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
+void MainWindowJournal::printed()
+{
+    const JournalRecord record = JournalRecord::fromReceipt(m_form->receiptHeader(), m_form->grid());
+    const bool reprint = !m_reprintFingerprint.isEmpty() && record.fingerprint() == m_reprintFingerprint;
+    m_reprintFingerprint.clear();
+    try {
+        m_journal->record(record);
+        if (m_journal->isShared()) {
+            m_pending = m_journal->pendingCount();
+            m_syncer->syncSoon();
+        }
+        if (!m_journal->isShared() || m_error.startsWith(u"票据记录失败"_qs))
+            m_error.clear();
+    } catch (const Error &error) {
+        // The receipt is stored and goes on to print; the journal's failure is only shown.
+        m_error = u"票据记录失败，这张票据没有记入：%1"_qs.arg(error.message());
+        showStatus();
+        return;
+    }
+    if (!reprint && readable()) {
+        try {
+            const QString next = m_journal->database().proposeNumber(record.header.number);
+            if (!next.isEmpty())
+                m_form->Edit1->setText(next);
+        } catch (const Error &error) {
+            readFailed(error.message());
+        }
+    }
+    if (m_window)
+        m_window->refresh();
+    showStatus();
+}
+
+void MainWindowJournal::openReceipt(const JournalRecord &record, bool asNew)
+{
+    m_form->DateTimePicker1->setDate(asNew ? QDate::currentDate() : record.header.invoiceDate);
+    m_form->ComboBox1->setEditText(record.header.category);
+    m_form->Edit1->setText(asNew ? QString() : record.header.number);
+    m_form->Edit2->setText(record.header.customer);
+    m_form->Edit3->setText(record.header.address);
+    m_form->Edit4->setText(record.header.issuer);
+    m_form->Edit5->setText(record.header.payee);
+    m_form->Edit6->setText(record.header.remark);
+    ItemGrid &grid = m_form->grid();
+    grid.reset();
+    for (qsizetype i = 0; i < record.lines.size() && ItemGrid::FirstItemRow + i <= ItemGrid::LastItemRow; ++i) {
+        const JournalLine &line = record.lines[i];
+        const int row = ItemGrid::FirstItemRow + int(i);
+        grid.setCell(ItemGrid::ItemColumn, row, line.item);
+        grid.setCell(ItemGrid::UnitColumn, row, line.unit);
+        grid.setCell(ItemGrid::QuantityColumn, row, line.quantity);
+        grid.setCell(ItemGrid::PriceColumn, row, line.price);
+        grid.setCell(ItemGrid::AmountColumn, row, line.amount);
+    }
+    m_form->gridView().fitAfterReset();
+    m_form->Edit7->setText(record.header.capitals);
+    m_filledAddress.clear();
+    m_reprintFingerprint = asNew ? QString() : record.fingerprint();
+    m_form->activateWindow();
+}
+
+void MainWindowJournal::showWindow()
+{
+    if (!m_window) {
+        try {
+            m_journal->database().open();
+        } catch (const Error &error) {
+            readFailed(error.message());
+            throw;
+        }
+        m_window = new JournalWindow(m_journal->database(), m_form);
+        m_window->setTemplatePath(m_form->templatePath());
+        connect(m_window, &JournalWindow::openRequested, this, &MainWindowJournal::openReceipt);
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "journal/journalrecord.h"
+
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class Journal;
+class JournalSyncer;
+class JournalWindow;
+class QLabel;
+class QLineEdit;
+class QStringListModel;
+class QToolButton;
+class TForm1;
+
+// The journal's part in the main window: it keeps every print, proposes the next receipt number,
+// asks before a number is used twice, completes customers and items, shows how many prints wait
+// to be sent, and opens the 票据记录 window. A journal that fails never stops a print: the
+// failure shows beside the toolbar.
+class MainWindowJournal : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Adds the 票据记录 button after the window's toolbar buttons. The journal is the journal/url
+    // setting, else journal.db beside the receipt database.
+    explicit MainWindowJournal(TForm1 *form);
+    ~MainWindowJournal() override;
+
+    Journal &journal() { return *m_journal; }
+    QToolButton *button() const { return m_button; }
+    QLabel *statusLabel() const { return m_status; }
+
+    // Before the receipt is stored: false when its number is held by another receipt and the
+    // operator chose not to print.
+    bool confirmNumber();
+    // After the receipt is stored: records the print and proposes the next number. Never throws.
+    void printed();
+
+    // Fills the entry form with a receipt of the journal: as it was (to print it again) or as a
+    // new receipt (today's date, no number).
+    void openReceipt(const JournalRecord &record, bool asNew);
+
+    void showWindow();
+
+private:
+    // Reads from a shared journal are skipped for a while after the server was away, so that
+    // typing is never held up by connection attempts.
+    bool readable() const;
+    void readFailed(const QString &message);
+    void showStatus();
+    void attachItemCompleter(QLineEdit *editor, int column, int row);
+    void customerEdited(const QString &text);
+    void customerChosen(const QString &name);
+
+    TForm1 *m_form;
+    std::unique_ptr<Journal> m_journal;
+    JournalSyncer *m_syncer = nullptr;
+    QToolButton *m_button = nullptr;
+    QLabel *m_status = nullptr;
+    QStringListModel *m_customers = nullptr;
+    QPointer<JournalWindow> m_window;
+    QDeadlineTimer m_offline{0};
+    int m_pending = 0;
+    QString m_error;
+    QString m_filledAddress;       // what the last customer pick put into 地址
+    QString m_reprintFingerprint;  // the receipt opened to be printed again
+};

@@ -1,0 +1,145 @@
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// piaoju-cli store keeps each receipt in the journal; journal list and export read it back.
+class TestJournalCommand : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString dbPath() const { return m_dir.filePath(u"printdb.mdb"_qs); }
+
+    struct Result
+    {
+        int exitCode;
+        QByteArray out;
+        QByteArray err;
+    };
+    Result cli(const QStringList &arguments, const QByteArray &input = {})
+    {
+        QProcess process;
+        process.start(QStringLiteral(PIAOJU_BIN_DIR "/piaoju-cli"), arguments);
+        process.write(input);
+        process.closeWriteChannel();
+        process.waitForFinished(60000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+    void store(const QString &date, const QString &number, const QString &customer, const QString &price,
+               const QStringList &extra = {})
+    {
+        const QByteArray json = QJsonDocument(QJsonObject{
+            {u"开票时间"_qs, date}, {u"发票号码"_qs, number}, {u"顾客名称"_qs, customer},
+            {u"items"_qs, QJsonArray{QJsonObject{{u"项目"_qs, u"墨盒"_qs}, {u"单位"_qs, u"个"_qs},
+                                                  {u"数量"_qs, u"1"_qs}, {u"单价"_qs, price}}}}}).toJson();
+        const Result result = cli(QStringList{u"store"_qs} + extra + QStringList{dbPath()}, json);
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+    }
+    QStringList listedNumbers(const QStringList &filters)
+    {
+        const Result result = cli(QStringList{u"journal"_qs, u"list"_qs, u"--db"_qs, dbPath(), u"--json"_qs} + filters);
+        QStringList numbers;
+        for (const QByteArray &line : result.out.split('\n')) {
+            if (!line.isEmpty())
+                numbers << QJsonDocument::fromJson(line).object().value(u"发票号码"_qs).toString();
+        }
+        return numbers;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        store(u"2026-11-01"_qs, u"0001"_qs, u"张三"_qs, u"10"_qs);
+        store(u"2026-11-15"_qs, u"0002"_qs, u"李四"_qs, u"200"_qs);
+        store(u"2026-11-30"_qs, u"0003"_qs, u"张三丰"_qs, u"35.5"_qs);
+        // The same receipt again: a reprint, not a fourth receipt.
+        store(u"2026-11-30"_qs, u"0003"_qs, u"张三丰"_qs, u"35.5"_qs);
+        QVERIFY(QFile::exists(m_dir.filePath(u"journal.db"_qs)));
+    }
+
+    void listJson()
+    {
+        const Result result = cli({u"journal"_qs, u"list"_qs, u"--db"_qs, dbPath(), u"--json"_qs});
+        QCOMPARE(result.exitCode, 0);
+        const QList<QByteArray> lines = result.out.trimmed().split('\n');
+        QCOMPARE(lines.size(), 3);
+        const QJsonObject newest = QJsonDocument::fromJson(lines[0]).object();
+        QCOMPARE(newest.value(u"顾客名称"_qs).toString(), u"张三丰"_qs);
+        QCOMPARE(newest.value(u"小写金额"_qs).toString(), u"35.5"_qs);
+        QCOMPARE(newest.value(u"大写金额"_qs).toString(), u"叁拾伍圆伍角"_qs);
+        QCOMPARE(newest.value(u"reprints"_qs).toInt(), 1);
+        QCOMPARE(newest.value(u"items"_qs).toArray().at(0).toObject().value(u"金额"_qs).toString(), u"35.5"_qs);
+        QVERIFY(!newest.value(u"id"_qs).toString().isEmpty());
+        QVERIFY(!newest.value(u"printedAt"_qs).toString().isEmpty());
+    }
+
+    void listFilters_data()
+    {
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("all") << QStringList{} << QStringList{u"0003"_qs, u"0002"_qs, u"0001"_qs};
+        QTest::newRow("from") << QStringList{u"--from"_qs, u"2026-11-15"_qs} << QStringList{u"0003"_qs, u"0002"_qs};
+        QTest::newRow("to") << QStringList{u"--to"_qs, u"2026-11-14"_qs} << QStringList{u"0001"_qs};
+        QTest::newRow("search") << QStringList{u"--search"_qs, u"张三"_qs} << QStringList{u"0003"_qs, u"0001"_qs};
+        QTest::newRow("amounts") << QStringList{u"--min"_qs, u"20"_qs, u"--max"_qs, u"100"_qs}
+                                 << QStringList{u"0003"_qs};
+    }
+    void listFilters()
+    {
+        QFETCH(QStringList, filters);
+        QTEST(listedNumbers(filters), "numbers");
+    }
+
+    void exportCsv()
+    {
+        const QString csv = m_dir.filePath(u"out.csv"_qs);
+        const Result result = cli({u"journal"_qs, u"export"_qs, u"--db"_qs, dbPath(), u"--csv"_qs, csv,
+                                   u"--search"_qs, u"张三"_qs});
+        QCOMPARE(result.exitCode, 0);
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QList<QByteArray> lines = bytes.mid(3).split('\n');
+        QCOMPARE(lines.size(), 4); // caption, two receipts, nothing after the last line end
+        QVERIFY(lines[0].startsWith("开票时间,发票号码,"));
+        QVERIFY(lines[1].startsWith("2026-11-30,0003,,张三丰,"));
+        QVERIFY(lines[2].startsWith("2026-11-01,0001,,张三,"));
+    }
+
+    void refusesBadInput_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("no action") << QStringList{u"journal"_qs} << 2;
+        QTest::newRow("unknown option") << QStringList{u"journal"_qs, u"list"_qs, u"--colour"_qs, u"x"_qs} << 2;
+        QTest::newRow("bad date") << QStringList{u"journal"_qs, u"list"_qs, u"--from"_qs, u"1.12.2026"_qs} << 1;
+        QTest::newRow("export without file") << QStringList{u"journal"_qs, u"export"_qs} << 2;
+        QTest::newRow("password in url")
+            << QStringList{u"journal"_qs, u"list"_qs, u"--journal"_qs, u"postgresql://a:pw@h/db"_qs} << 1;
+    }
+    void refusesBadInput()
+    {
+        QFETCH(QStringList, arguments);
+        QTEST(cli(arguments + QStringList{u"--db"_qs, dbPath()}).exitCode, "exitCode");
+    }
+
+    void storeJournalOption()
+    {
+        const QString elsewhere = m_dir.filePath(u"office.db"_qs);
+        store(u"2026-12-01"_qs, u"0100"_qs, u"王五"_qs, u"1"_qs, {u"--journal"_qs, elsewhere});
+        const Result result = cli({u"journal"_qs, u"list"_qs, u"--journal"_qs, elsewhere, u"--json"_qs});
+        QCOMPARE(result.out.trimmed().split('\n').size(), 1);
+        QVERIFY(result.out.contains("0100"));
+        QVERIFY(!listedNumbers({}).contains(u"0100"_qs));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJournalCommand)
+#include "tst_journalcommand.moc"

@@ -1,0 +1,277 @@
+#include "journal/journal.h"
+#include "journaltesthelpers.h"
+#include "postgresserver.h"
+
+#include "core/error.h"
+
+#include <QMutex>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+constexpr int Seats = 4;
+constexpr int PerSeat = 250;
+
+// A journal for one seat: its own receipt database folder (so its own outbox) and seat name.
+struct Seat
+{
+    explicit Seat(const QString &url, const QString &name)
+        : journal(JournalLocation::parse(url), dir.filePath(u"printdb.mdb"_qs), name)
+    {
+        journal.database().setConnectTimeout(2);
+    }
+    QTemporaryDir dir;
+    Journal journal;
+};
+
+} // namespace
+
+class TestJournalShared : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PostgresServer> m_server;
+    int m_databases = 0;
+
+    // A new, empty database on the test server; its URL.
+    QString freshDatabase()
+    {
+        const QString name = u"journal%1"_qs.arg(++m_databases);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_qs, u"admin"_qs);
+            db.setHostName(u"127.0.0.1"_qs);
+            db.setPort(m_server->port());
+            db.setUserName(u"piaoju"_qs);
+            db.setDatabaseName(u"postgres"_qs);
+            if (!db.open())
+                qFatal("admin connection: %s", qPrintable(db.lastError().text()));
+            QSqlQuery query(db);
+            if (!query.exec(u"CREATE DATABASE %1"_qs.arg(name)))
+                qFatal("create database: %s", qPrintable(query.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(u"admin"_qs);
+        return u"postgresql://piaoju@127.0.0.1:%1/%2"_qs.arg(m_server->port()).arg(name);
+    }
+
+    // Every receipt and reprint id on the server, and the receipts' numbers.
+    struct ServerContents
+    {
+        QStringList ids;
+        QStringList numbers;
+    };
+    ServerContents contents(const QString &url)
+    {
+        ServerContents result;
+        JournalDatabase reader(JournalLocation::parse(url));
+        reader.open();
+        const QList<JournalRecord> all = reader.search({}, 1000000);
+        for (const JournalRecord &record : all) {
+            result.ids << record.id.toString(QUuid::WithoutBraces);
+            result.numbers << record.header.number;
+        }
+        return result;
+    }
+
+    static QStringList duplicates(const QStringList &values)
+    {
+        QSet<QString> seen;
+        QStringList twice;
+        for (const QString &value : values) {
+            if (seen.contains(value))
+                twice << value;
+            seen.insert(value);
+        }
+        return twice;
+    }
+
+    // Four seats print 250 receipts each at the same time, each with the number its journal
+    // proposed after its previous print; sent after each print. With `stop` and `start`: once half
+    // are printed the server is stopped, a quarter more are printed while it is away (into the
+    // outboxes), then it is started again.
+    struct Run
+    {
+        QStringList printedIds;
+        QStringList proposals;
+        QStringList errors;
+    };
+    Run printConcurrently(const QString &url, const std::function<void()> &stop = {},
+                          const std::function<void()> &start = {})
+    {
+        Run run;
+        QMutex mutex;
+        std::atomic<int> printed{0};
+        std::atomic<bool> stopped{!stop};
+        std::atomic<bool> restarted{!start};
+        QList<QThread *> threads;
+        for (int s = 0; s < Seats; ++s) {
+            threads << QThread::create([&, s] {
+                Seat seat(url, u"seat-%1"_qs.arg(s));
+                QString last = u"000000"_qs;
+                for (int i = 0; i < PerSeat; ++i) {
+                    QString number;
+                    try {
+                        number = seat.journal.database().proposeNumber(last);
+                        QMutexLocker lock(&mutex);
+                        run.proposals << number;
+                    } catch (const Error &) {
+                        // Server away: the operator types a number; the print goes on.
+                        seat.journal.database().close();
+                        number = u"S%1-%2"_qs.arg(s).arg(i);
+                    }
+                    JournalRecord record = JournalTest::receipt(number, u"顾客 %1"_qs.arg(i),
+                                                                {{u"项目 %1"_qs.arg(s), u"个"_qs, u"1"_qs, u"1"_qs, u"1"_qs}});
+                    record.host = u"seat-%1"_qs.arg(s);
+                    record.printedAt = QDateTime::currentDateTimeUtc();
+                    seat.journal.record(record);
+                    {
+                        QMutexLocker lock(&mutex);
+                        run.printedIds << record.id.toString(QUuid::WithoutBraces);
+                    }
+                    if (!number.startsWith(u'S'))
+                        last = number;
+                    ++printed;
+                    seat.journal.sync();
+                    // Past half, wait until the server is away, so that prints meet it away.
+                    if (printed >= Seats * PerSeat / 2)
+                        while (!stopped)
+                            QThread::msleep(5);
+                }
+                // Start-up of the next day, with the server back: whatever still waits is sent.
+                while (!restarted)
+                    QThread::msleep(5);
+                const Journal::SyncResult last_ = seat.journal.sync();
+                QMutexLocker lock(&mutex);
+                if (last_.pending != 0)
+                    run.errors << u"seat %1: %2 left, %3"_qs.arg(s).arg(last_.pending).arg(last_.error);
+            });
+            threads.last()->start();
+        }
+        if (stop) {
+            while (printed < Seats * PerSeat / 2)
+                QThread::msleep(5);
+            stop();
+            stopped = true;
+            while (printed < Seats * PerSeat * 3 / 4)
+                QThread::msleep(5);
+            start();
+            restarted = true;
+        }
+        for (QThread *thread : threads) {
+            thread->wait();
+            delete thread;
+        }
+        return run;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (PostgresServer::binDir().isEmpty())
+            QSKIP("PostgreSQL is not installed (no initdb/pg_ctl under /usr/lib/postgresql/*/bin): "
+                  "install the postgresql package to run the shared-journal tests");
+        QVERIFY2(QSqlDatabase::isDriverAvailable(u"QPSQL"_qs), "Qt's PostgreSQL driver is missing (libqt6sql6-psql)");
+        m_server = std::make_unique<PostgresServer>();
+        QString error;
+        QVERIFY2(m_server->start(&error), qPrintable(error));
+    }
+
+    void cleanupTestCase()
+    {
+        m_server.reset();
+    }
+
+    void outboxSendsEachPrintExactlyOnce()
+    {
+        const QString url = freshDatabase();
+        Seat seat(url, u"seat"_qs);
+        const JournalRecord first = JournalTest::receipt(u"0001"_qs, u"张三"_qs);
+        const JournalRecord second = JournalTest::printedAgain(JournalTest::receipt(u"0002"_qs, u"李四"_qs),
+                                                               first.printedAt.addSecs(3600));
+        const JournalRecord reprint = JournalTest::printedAgain(first, first.printedAt.addSecs(60));
+        for (const JournalRecord &record : {first, second, reprint})
+            seat.journal.record(record);
+        QCOMPARE(seat.journal.pendingCount(), 3);
+
+        Journal::SyncResult result = seat.journal.sync();
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.sent, 3);
+        QCOMPARE(result.pending, 0);
+
+        // As after a crash between the server's commit and the outbox's delete: sent again.
+        seat.journal.outbox().add(second);
+        seat.journal.outbox().add(reprint);
+        result = seat.journal.sync();
+        QCOMPARE(result.sent, 2);
+        QCOMPARE(result.pending, 0);
+
+        JournalDatabase &server = seat.journal.database();
+        const QList<JournalRecord> listed = server.search({}, 10);
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(listed[1].id, first.id);
+        QCOMPARE(listed[1].reprintCount, 1);
+        QCOMPARE(listed[1].lines, first.lines);
+        QCOMPARE(server.summary({}).count, 2);
+        QCOMPARE(server.addressOf(u"李四"_qs), std::optional<QString>(second.header.address));
+        // Completion and search on the server too.
+        QCOMPARE(server.customers(u"张"_qs, 5), QStringList{u"张三"_qs});
+        QCOMPARE(server.search({{}, {}, u"0002"_qs, {}, {}}, 10).size(), 1);
+    }
+
+    void printsWaitWhileTheServerIsAway()
+    {
+        // Nothing listens there: the print still goes through, into the outbox.
+        Seat away(u"postgresql://piaoju@127.0.0.1:1/nowhere"_qs, u"seat"_qs);
+        away.journal.record(JournalTest::receipt(u"1"_qs, u"a"_qs));
+        const Journal::SyncResult result = away.journal.sync();
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(result.sent, 0);
+        QCOMPARE(result.pending, 1);
+        QCOMPARE(away.journal.pendingCount(), 1);
+    }
+
+    void fourSeatsAtOnce()
+    {
+        const QString url = freshDatabase();
+        const Run run = printConcurrently(url);
+        QCOMPARE(run.errors, QStringList());
+        QCOMPARE(run.printedIds.size(), Seats * PerSeat);
+        QCOMPARE(run.proposals.size(), Seats * PerSeat);
+        QCOMPARE(duplicates(run.proposals), QStringList());
+        const ServerContents server = contents(url);
+        QCOMPARE(server.ids.size(), Seats * PerSeat);
+        QCOMPARE(QSet<QString>(server.ids.begin(), server.ids.end()),
+                 QSet<QString>(run.printedIds.begin(), run.printedIds.end()));
+        QCOMPARE(duplicates(server.numbers), QStringList());
+    }
+
+    void serverStoppedHalfway()
+    {
+        const QString url = freshDatabase();
+        QString stopError = u"not stopped"_qs, startError = u"not started"_qs;
+        const Run run = printConcurrently(
+            url, [&] { m_server->stop(&stopError) ? stopError.clear() : void(); },
+            [&] { m_server->start(&startError) ? startError.clear() : void(); });
+        QCOMPARE(stopError, QString());
+        QCOMPARE(startError, QString());
+        QCOMPARE(run.errors, QStringList());
+        QCOMPARE(run.printedIds.size(), Seats * PerSeat);
+        QCOMPARE(duplicates(run.proposals), QStringList());
+        const ServerContents server = contents(url);
+        QCOMPARE(server.ids.size(), Seats * PerSeat);
+        QCOMPARE(QSet<QString>(server.ids.begin(), server.ids.end()),
+                 QSet<QString>(run.printedIds.begin(), run.printedIds.end()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJournalShared)
+#include "tst_journalshared.moc"
