@@ -127,6 +127,7 @@ private:
                 m_background.loadFromData(m_page.background.imageData);
             page.background = m_background;
             page.backgroundRect = m_page.background.placement;
+            page.backgroundRotation = m_page.background.rotation;
         }
         m_output.append(page);
         m_y = m_printable.top();

@@ -139,12 +139,19 @@ void PagePainter::paintItem(const PreparedItem &item, QPainter &painter)
     }
 }
 
-void PagePainter::paintBackground(const QImage &image, const QRectF &rectMm, QPainter &painter)
+void PagePainter::paintBackground(const QImage &image, const QRectF &rectMm, QPainter &painter,
+                                  double degrees)
 {
     if (image.isNull() || rectMm.isEmpty())
         return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (degrees != 0) {
+        // A deskewed scan: scaled into its rectangle, then turned about the rectangle's centre.
+        painter.translate(rectMm.center());
+        painter.rotate(degrees);
+        painter.translate(-rectMm.center());
+    }
     painter.drawImage(rectMm, image);
     painter.restore();
 }
@@ -154,7 +161,7 @@ void PagePainter::paintPage(const PreparedPage &page, QPainter &painter, bool wi
     painter.save();
     applyMillimetreScale(painter);
     if (withBackground)
-        paintBackground(page.background, page.backgroundRect, painter);
+        paintBackground(page.background, page.backgroundRect, painter, page.backgroundRotation);
     for (const PreparedItem &item : page.items)
         paintItem(item, painter);
     painter.restore();
@@ -188,7 +195,7 @@ void PagePainter::paintDesignPage(const Page &page, QPainter &painter, bool with
     if (withBackground && !page.background.isEmpty()) {
         QImage image;
         image.loadFromData(page.background.imageData);
-        paintBackground(image, page.background.placement, painter);
+        paintBackground(image, page.background.placement, painter, page.background.rotation);
     }
     const QRectF printable = page.printableRect();
     if (withBandGuides) {
