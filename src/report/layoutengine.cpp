@@ -151,6 +151,7 @@ private:
                 m_background = RasterImage::decode(m_page.background.imageData);
             page.background = m_background;
             page.backgroundRect = m_page.background.placement;
+            page.backgroundRotation = m_page.background.rotation;
         }
         m_output.append(page);
         m_progress.length += page.size.height();

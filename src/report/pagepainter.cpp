@@ -154,12 +154,19 @@ void PagePainter::paintItem(const PreparedItem &item, QPainter &painter)
     }
 }
 
-void PagePainter::paintBackground(const QImage &image, const QRectF &rectMm, QPainter &painter)
+void PagePainter::paintBackground(const QImage &image, const QRectF &rectMm, QPainter &painter,
+                                  double degrees)
 {
     if (image.isNull() || rectMm.isEmpty())
         return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (degrees != 0) {
+        // A deskewed scan: scaled into its rectangle, then turned about the rectangle's centre.
+        painter.translate(rectMm.center());
+        painter.rotate(degrees);
+        painter.translate(-rectMm.center());
+    }
     painter.drawImage(rectMm, image);
     painter.restore();
 }
@@ -169,7 +176,7 @@ void PagePainter::paintPage(const PreparedPage &page, QPainter &painter, bool wi
     painter.save();
     applyMillimetreScale(painter);
     if (withBackground)
-        paintBackground(page.background, page.backgroundRect, painter);
+        paintBackground(page.background, page.backgroundRect, painter, page.backgroundRotation);
     for (const PreparedItem &item : page.items) {
         if (item.kind == PreparedItem::Kind::Text)
             paintText(painter, item.rect, item.text, item.style, true);
@@ -206,7 +213,7 @@ void PagePainter::paintDesignPage(const Page &page, QPainter &painter, bool with
     applyMillimetreScale(painter);
     if (withBackground && !page.background.isEmpty()) {
         const QImage image = RasterImage::decode(page.background.imageData);
-        paintBackground(image, page.background.placement, painter);
+        paintBackground(image, page.background.placement, painter, page.background.rotation);
     }
     const QRectF printable = page.printableRect();
     if (withBandGuides) {

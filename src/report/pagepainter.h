@@ -28,8 +28,10 @@ public:
     static void paintDesignPage(const Page &page, QPainter &painter, bool withBandGuides = true,
                                 bool withBackground = false);
 
-    // Draws a scanned paper form (a design aid) at rectMm; the painter in mm coordinates.
-    static void paintBackground(const QImage &image, const QRectF &rectMm, QPainter &painter);
+    // Draws a scanned paper form (a design aid) at rectMm, turned clockwise by degrees about its
+    // centre; the painter in mm coordinates.
+    static void paintBackground(const QImage &image, const QRectF &rectMm, QPainter &painter,
+                                double degrees = 0);
 
     // Draws one object of a template at rect (mm, in the painter's mm coordinates after
     // applyMillimetreScale) showing its text as written; the designer's items use this.

@@ -33,6 +33,7 @@ struct PreparedPage
     // that ask for it (design aid: never printed or exported).
     QImage background;
     QRectF backgroundRect;
+    double backgroundRotation = 0; // degrees, clockwise about backgroundRect's centre
 };
 
 // The result of a run: the pages and the error lines collected while preparing (one per problem,

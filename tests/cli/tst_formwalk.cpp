@@ -7,11 +7,15 @@
 
 #include "printqueue.h"
 
+#include "../report/memorydataset.h"
 #include "../report/syntheticscan.h"
 
 #include "report/defaulttemplate.h"
 #include "report/formboxes.h"
 #include "report/formpaper.h"
+#include "report/layoutengine.h"
+#include "report/pagepainter.h"
+#include "report/preparedreport.h"
 #include "report/fontspec.h"
 #include "report/frame.h"
 #include "report/report.h"
@@ -41,6 +45,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
+
+#include <functional>
 
 using namespace report;
 using namespace designer;
@@ -347,28 +353,23 @@ QPointF TestFormWalk::emptyPointIn(const QRectF &box) const
     return {};
 }
 
-// The scan as the designer's page draws it: each edge of the given boxes, at a third of its length
-// from either end, lies where the form has it. Returns the worst distance, mm.
-double TestFormWalk::drawnScanError(const QList<QRectF> &boxes)
+namespace {
+
+// The scan as paint draws it on a sheet at 20 px a mm (the image's resolution says so): each
+// edge of the given boxes, at a third of its length from either end, lies where the form has
+// it. Returns the worst distance, mm.
+double drawnScanError(const QSizeF &paper, const QList<QRectF> &boxes,
+                      const std::function<void(QPainter &)> &paint)
 {
-    QGraphicsItem *pageItem = nullptr;
-    for (QGraphicsItem *item : m_window->scene()->items()) {
-        if (item->type() == PageItemType)
-            pageItem = item;
-    }
-    if (!pageItem)
-        return 1e9;
     const double pxPerMm = 20;
-    const QSizeF paper = m_window->document()->report().page(0).size();
-    // The page item draws the sheet in page mm from its own origin.
     QImage page((paper * pxPerMm).toSize(), QImage::Format_RGB32);
+    page.setDotsPerMeterX(qRound(pxPerMm * 1000));
+    page.setDotsPerMeterY(qRound(pxPerMm * 1000));
     page.fill(Qt::white);
     {
         QPainter painter(&page);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.scale(pxPerMm, pxPerMm);
-        QStyleOptionGraphicsItem option;
-        pageItem->paint(&painter, &option, nullptr);
+        paint(painter);
     }
     double worst = 0;
     for (const QRectF &box : boxes) {
@@ -386,6 +387,27 @@ double TestFormWalk::drawnScanError(const QList<QRectF> &boxes)
         }
     }
     return worst;
+}
+
+} // namespace
+
+// The scan as the designer's page item draws it.
+double TestFormWalk::drawnScanError(const QList<QRectF> &boxes)
+{
+    QGraphicsItem *pageItem = nullptr;
+    for (QGraphicsItem *item : m_window->scene()->items()) {
+        if (item->type() == PageItemType)
+            pageItem = item;
+    }
+    if (!pageItem)
+        return 1e9;
+    // The page item draws the sheet in page mm from its own origin.
+    return ::drawnScanError(m_window->document()->report().page(0).size(), boxes,
+                            [&](QPainter &painter) {
+                                painter.scale(20, 20);
+                                QStyleOptionGraphicsItem option;
+                                pageItem->paint(&painter, &option, nullptr);
+                            });
 }
 
 void TestFormWalk::smallFormScanFitPrint()
@@ -464,6 +486,20 @@ void TestFormWalk::smallFormScanFitPrint()
     screenshot(QStringLiteral("designer-241x93-registered.png"));
     QVERIFY(m_window->save());
     QVERIFY(!document->isModified());
+
+    // The preview's 显示底图 draws the scan where the designer does, turned as registered.
+    Report saved;
+    loadTemplate(saved, templatePath);
+    MemoryDataset data = receiptDataset(1);
+    const PreparedReport prepared = LayoutEngine::prepare(saved, &data);
+    QVERIFY(!prepared.pages.isEmpty());
+    PreparedPage sheet = prepared.pages.first();
+    sheet.items.clear(); // the printed texts would hide the form's lines here and there
+    const double previewed = ::drawnScanError(paper.size(), form.boxes, [&](QPainter &painter) {
+        PagePainter::paintPage(sheet, painter, true);
+    });
+    qInfo("241 x 93: scan drawn in the preview, worst box edge %.3f mm", previewed);
+    QVERIFY2(previewed <= 0.1, qPrintable(QStringLiteral("%1 mm").arg(previewed)));
 
     // Printed from the command line through the CUPS queue.
     if (const QString why = PrintQueue::unavailable(); !why.isEmpty())
