@@ -55,9 +55,11 @@ public:
 
     // How 新建 asks for the paper (a list dialog unless replaced, e.g. by tests): one of names,
     // or an empty text when the operator cancels.
-    using PaperAsker =
-        std::function<QString(QWidget *parent, const QStringList &names, int current)>;
+    using PaperAsker = std::function<QString(QWidget *parent, const QStringList &names, int current)>;
     void setPaperAsker(PaperAsker asker) { m_askPaper = std::move(asker); }
+    // How 图片 asks for the image file (an open dialog unless replaced).
+    using PictureAsker = std::function<QString(QWidget *parent)>;
+    void setPictureAsker(PictureAsker asker) { m_askPicture = std::move(asker); }
 
     // The name the close question shows: the file as the report remembers it, or Untitled.fr3.
     QString promptFileName() const;
@@ -125,6 +127,7 @@ private:
     PreviewFunction m_preview;
     FileNameAsker m_askFileName;
     PaperAsker m_askPaper;
+    PictureAsker m_askPicture;
     QHash<QString, QAction *> m_actions;
     bool m_shownOnce = false;
 };
