@@ -114,8 +114,11 @@ int main(int argc, char *argv[])
     location.path = folder + u"/journal.db"_qs;
     {
         JournalDatabase journal(location);
-        journal.open();
-        if (journal.summary({}).count != count) {
+        // Opening a journal made by an older program also fills its newer indexes.
+        const double openMs = msFor([&] { journal.open(); });
+        std::printf("opened the journal: %.1f ms\n", openMs);
+        // The print figures below add receipts: a journal with more than asked is used again.
+        if (journal.summary({}).count < count) {
             journal.close();
             for (const char *suffix : {"", "-wal", "-shm"})
                 QFile::remove(location.path + QString::fromLatin1(suffix));

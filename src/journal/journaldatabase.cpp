@@ -12,6 +12,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <cmath>
+
 namespace {
 
 QString uniqueConnectionName()
@@ -69,6 +71,27 @@ QStringList schemaStatements(bool postgres)
         u"CREATE INDEX IF NOT EXISTS receipts_number ON receipts (number)"_qs,
         u"CREATE INDEX IF NOT EXISTS reprints_receipt ON reprints (receipt_id)"_qs,
     };
+}
+
+// Every character of `text` as a token of its own, so that the character index answers a search of
+// one or two characters as a phrase.
+QString spacedCharacters(const QString &text)
+{
+    QString spaced;
+    spaced.reserve(text.size() * 2);
+    for (const char32_t c : text.toUcs4()) {
+        if (!spaced.isEmpty())
+            spaced += u' ';
+        spaced += QString::fromUcs4(&c, 1);
+    }
+    return spaced;
+}
+
+QString phraseOf(const QString &text)
+{
+    QString phrase = text;
+    phrase.replace(u"\""_qs, u"\"\""_qs);
+    return u'"' + phrase + u'"';
 }
 
 // The largest character: a prefix range ends just below prefix + this.
@@ -183,6 +206,18 @@ void JournalDatabase::createSchema()
         m_textIndex = !isPostgres()
                       && query.exec(u"CREATE VIRTUAL TABLE IF NOT EXISTS receipts_text USING fts5("
                                     "search_text, content='', tokenize='trigram')"_qs);
+        // Shorter searches go through an index of single characters (letters and digits; the
+        // tokenizer leaves out the rest), made for the receipts already there when it is new.
+        m_charIndex = false;
+        if (m_textIndex) {
+            exec(query, u"SELECT count(*) FROM sqlite_master WHERE name = 'receipts_chars'"_qs);
+            const bool existed = query.next() && query.value(0).toInt() > 0;
+            query.finish();
+            m_charIndex = query.exec(u"CREATE VIRTUAL TABLE IF NOT EXISTS receipts_chars USING fts5("
+                                     "chars, content='', tokenize='unicode61 remove_diacritics 0')"_qs);
+            if (m_charIndex && !existed)
+                fillCharIndex();
+        }
         exec(query, u"INSERT INTO journal_meta (key, value) VALUES ('schema_version', ?) ON CONFLICT DO NOTHING"_qs,
              {QString::number(SchemaVersion)});
         exec(query, u"SELECT value FROM journal_meta WHERE key = 'schema_version'"_qs);
@@ -331,6 +366,10 @@ JournalDatabase::Stored JournalDatabase::storeInTransaction(QSqlQuery &, const J
             run(u"INSERT INTO receipts_text (rowid, search_text) VALUES (last_insert_rowid(), ?)"_qs,
                 {record.searchText()}).finish();
         }
+        if (m_charIndex) {
+            run(u"INSERT INTO receipts_chars (rowid, chars) SELECT rowid, ? FROM receipts WHERE id = ?"_qs,
+                {spacedCharacters(record.searchText()), id}).finish();
+        }
         for (int i = 0; i < record.lines.size(); ++i) {
             const JournalLine &line = record.lines[i];
             run(u"INSERT INTO receipt_lines (receipt_id, line_no, item, unit, quantity, price, "
@@ -371,7 +410,50 @@ JournalDatabase::Stored JournalDatabase::storeInTransaction(QSqlQuery &, const J
     return Stored::Reprint;
 }
 
-QString JournalDatabase::whereClause(const JournalFilter &filter, QVariantList *values) const
+void JournalDatabase::fillCharIndex()
+{
+    QSqlQuery read(database());
+    read.setForwardOnly(true);
+    exec(read, u"SELECT rowid, search_text FROM receipts"_qs);
+    QSqlQuery insert(database());
+    if (!insert.prepare(u"INSERT INTO receipts_chars (rowid, chars) VALUES (?, ?)"_qs))
+        fail(u"INSERT INTO receipts_chars"_qs, insert);
+    while (read.next()) {
+        insert.bindValue(0, read.value(0));
+        insert.bindValue(1, spacedCharacters(read.value(1).toString()));
+        if (!insert.exec())
+            fail(u"INSERT INTO receipts_chars"_qs, insert);
+    }
+    insert.finish();
+    read.finish();
+}
+
+bool JournalDatabase::shortTextByIndex(const QString &text)
+{
+    if (!m_charIndex || text.isEmpty() || text.size() >= 3)
+        return false;
+    // The index's tokens are the letters and digits that Unicode 6.1 knows: a search holding
+    // anything else reads the receipts.
+    for (const char32_t c : text.toUcs4()) {
+        if (!QChar::isLetterOrNumber(c) || QChar::unicodeVersion(c) > QChar::Unicode_6_1)
+            return false;
+    }
+    QSqlQuery &last = run(u"SELECT coalesce(max(rowid), 0) FROM receipts"_qs, {});
+    const qint64 receipts = last.next() ? last.value(0).toLongLong() : 0;
+    last.finish();
+    // Reading newest first fills a page of 50 after about 50 * receipts / hits receipts; the index
+    // hands over every hit, to be read and put in order at a few times the cost of a receipt read.
+    // A common text is quicker read, a rare one quicker looked up.
+    const qint64 enough = qint64(std::sqrt(17.0 * double(receipts))) + 1;
+    QSqlQuery &hits = run(u"SELECT count(*) FROM (SELECT 1 FROM receipts_chars WHERE receipts_chars MATCH ? "
+                          "LIMIT ?)"_qs,
+                          {phraseOf(spacedCharacters(text)), enough});
+    const qint64 found = hits.next() ? hits.value(0).toLongLong() : enough;
+    hits.finish();
+    return found < enough;
+}
+
+QString JournalDatabase::whereClause(const JournalFilter &filter, QVariantList *values, bool byCharIndex) const
 {
     QStringList conditions;
     if (filter.from.isValid()) {
@@ -386,9 +468,11 @@ QString JournalDatabase::whereClause(const JournalFilter &filter, QVariantList *
     if (m_textIndex && text.size() >= 3) {
         // The index finds the candidates; instr() keeps the match exact.
         conditions << u"rowid IN (SELECT rowid FROM receipts_text WHERE receipts_text MATCH ?)"_qs;
-        QString phrase = text;
-        phrase.replace(u"\""_qs, u"\"\""_qs);
-        *values << u'"' + phrase + u'"';
+        *values << phraseOf(text);
+    }
+    if (byCharIndex) {
+        conditions << u"rowid IN (SELECT rowid FROM receipts_chars WHERE receipts_chars MATCH ?)"_qs;
+        *values << phraseOf(spacedCharacters(text));
     }
     if (!text.isEmpty()) {
         conditions << (isPostgres() ? u"strpos(search_text, ?) > 0"_qs : u"instr(search_text, ?) > 0"_qs);
@@ -473,7 +557,7 @@ QList<JournalRecord> JournalDatabase::search(const JournalFilter &filter, int li
 {
     ensureOpen();
     QVariantList values;
-    QString where = whereClause(filter, &values);
+    QString where = whereClause(filter, &values, shortTextByIndex(filter.text.trimmed().toLower()));
     if (after) {
         const QString afterTime = timeText(after->printedAt);
         where += (where.isEmpty() ? u" WHERE "_qs : u" AND "_qs)
@@ -493,7 +577,7 @@ JournalSummary JournalDatabase::summary(const JournalFilter &filter)
 {
     ensureOpen();
     QVariantList values;
-    const QString where = whereClause(filter, &values);
+    const QString where = whereClause(filter, &values, shortTextByIndex(filter.text.trimmed().toLower()));
     QSqlQuery query(database());
     query.setForwardOnly(true);
     exec(query, u"SELECT count(*), coalesce(sum(total_value), 0) FROM receipts%1"_qs.arg(where), values);

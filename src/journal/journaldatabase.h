@@ -85,7 +85,11 @@ private:
     void begin(QSqlQuery &query);
     void commit(QSqlQuery &query);
     void rollback();
-    QString whereClause(const JournalFilter &filter, QVariantList *values) const;
+    // `byCharIndex`: a text of one or two characters is looked up in the character index.
+    QString whereClause(const JournalFilter &filter, QVariantList *values, bool byCharIndex) const;
+    void fillCharIndex();
+    // Whether the character index answers `text` (trimmed and lower case) quicker than reading.
+    bool shortTextByIndex(const QString &text);
     QList<JournalRecord> readRecords(QSqlQuery &query);
     void readLines(QList<JournalRecord> &records);
 
@@ -95,4 +99,5 @@ private:
     int m_connectTimeout = 3;
     QHash<QString, QSqlQuery> m_prepared;
     bool m_textIndex = false;
+    bool m_charIndex = false;
 };

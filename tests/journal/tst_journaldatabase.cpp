@@ -227,6 +227,88 @@ private Q_SLOTS:
         QCOMPARE(seen.last().toInt() / 2, 0);
     }
 
+    // Searches of one or two characters: the character index must give exactly what reading every
+    // receipt gives, for an older journal made before that index too.
+    void shortTextsAgreeWithReading_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("olderJournal");
+        const QStringList texts{u"张"_qs, u"三丰"_qs, u"王芳"_qs, u"芳"_qs, u"a"_qs, u"A"_qs, u"ab"_qs,
+                                u"b-"_qs, u"-"_qs, u"0"_qs, u"12"_qs, u"é"_qs, u"e"_qs, u"墨"_qs,
+                                u"盒1"_qs, u"𠀋"_qs, u"\""_qs, u"z"_qs};
+        for (const bool older : {false, true}) {
+            for (const QString &text : texts)
+                QTest::addRow("%s%s", qPrintable(text), older ? " (older journal)" : "") << text << older;
+        }
+    }
+    void shortTextsAgreeWithReading()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, olderJournal);
+        {
+            JournalDatabase journal(location());
+            // Names, numbers, items and remarks where the characters meet, are split by a mark or
+            // fall on both sides of a field's end.
+            const QStringList customers{u"张三丰"_qs, u"王"_qs, u"芳华"_qs, u"ACME-Ab"_qs, u"a-b"_qs,
+                                        u"Café"_qs, u"cafe"_qs, u"𠀋一"_qs, u"say \"hi\""_qs, u"张三"_qs};
+            const QStringList items{u"墨盒1"_qs, u"墨盒"_qs, u"打印纸"_qs, u"b-12"_qs};
+            for (int i = 0; i < 40; ++i) {
+                JournalRecord record = receipt(
+                    i % 7 == 0 ? u"芳%1"_qs.arg(i) : u"%1"_qs.arg(i * 3, 4, 10, QChar(u'0')),
+                    customers[i % customers.size()],
+                    {{items[i % items.size()], u"个"_qs, u"1"_qs, u"2"_qs, u"2"_qs}},
+                    QDate(2026, 11, 1 + i % 28), at(1 + i % 28, 8 + i % 10, i));
+                if (i % 5 == 0)
+                    record.header.remark = u"月结 AB"_qs;
+                journal.store(record);
+            }
+        }
+        if (olderJournal) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"older"_qs);
+            db.setDatabaseName(path());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(u"DROP TABLE receipts_chars"_qs));
+            query.finish();
+            db.close();
+        }
+        if (olderJournal)
+            QSqlDatabase::removeDatabase(u"older"_qs);
+
+        QStringList expected;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"reader"_qs);
+            db.setDatabaseName(path());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            query.prepare(u"SELECT number FROM receipts WHERE instr(search_text, ?) > 0 "
+                          "ORDER BY printed_at DESC, id DESC"_qs);
+            query.addBindValue(text.toLower());
+            QVERIFY(query.exec());
+            while (query.next())
+                expected << query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(u"reader"_qs);
+
+        JournalDatabase journal(location());
+        JournalFilter filter;
+        filter.text = text;
+        QCOMPARE(numbersOf(journal.search(filter, 100)), expected);
+        QCOMPARE(journal.summary(filter).count, expected.size());
+        // Page by page as the list reads it.
+        QStringList paged;
+        QList<JournalRecord> page = journal.search(filter, 3);
+        while (!page.isEmpty()) {
+            paged += numbersOf(page);
+            const JournalRecord last = page.last();
+            page = journal.search(filter, 3, &last);
+        }
+        QCOMPARE(paged, expected);
+        // A receipt stored now is found at once.
+        journal.store(receipt(u"new"_qs + text, u"新"_qs, {}, QDate(2026, 12, 1), at(30, 23)));
+        QCOMPARE(numbersOf(journal.search(filter, 1)), QStringList{u"new"_qs + text});
+    }
+
     void completion()
     {
         JournalDatabase journal(location());

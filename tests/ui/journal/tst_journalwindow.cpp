@@ -242,6 +242,8 @@ private Q_SLOTS:
         m_form->grid().setCell(ItemGrid::ItemColumn, ItemGrid::FirstItemRow, u"纸"_qs);
         m_form->Edit1->setText(u"000041"_qs);
         m_form->Edit2->setText(u"张三"_qs);
+        m_form->grid().setCell(ItemGrid::ItemColumn, 1, u"纸张"_qs);
+        m_form->grid().setCell(ItemGrid::AmountColumn, 1, u"12"_qs);
         m_form->ToolButton8Click();
         QCOMPARE(m_form->Edit1->text(), u"000042"_qs);
 
