@@ -223,7 +223,12 @@ void PreviewWindow::buildToolBar()
                             [this] { m_view->setZoomMode(PageView::ZoomMode::WholePage); });
     m_zoomBox = new QComboBox(this);
     m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
-    m_zoomBox->setEditable(true);
+    // Handing the box its line edit makes it editable just as setEditable(true) does, without
+    // building the drop-down list (and its scrollers and delegate) for every preview window: the
+    // list is built when first opened, and looks and behaves the same.
+    auto *zoomEdit = new QLineEdit(m_zoomBox);
+    zoomEdit->setPalette(m_zoomBox->palette());
+    m_zoomBox->setLineEdit(zoomEdit);
     m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
     m_zoomBox->setToolTip(QStringLiteral("缩放比例"));
     for (int step : PageView::zoomSteps())
