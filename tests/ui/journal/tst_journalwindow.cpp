@@ -238,8 +238,6 @@ private Q_SLOTS:
 
     void printProposesTheNextNumberAndAsksBeforeADuplicate()
     {
-        // One named line, so the print goes ahead without a note about an empty receipt.
-        m_form->grid().setCell(ItemGrid::ItemColumn, ItemGrid::FirstItemRow, u"纸"_qs);
         m_form->Edit1->setText(u"000041"_qs);
         m_form->Edit2->setText(u"张三"_qs);
         m_form->grid().setCell(ItemGrid::ItemColumn, 1, u"纸张"_qs);
