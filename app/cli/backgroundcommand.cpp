@@ -1,6 +1,8 @@
 #include "commands.h"
+#include "inputfile.h"
 
 #include "core/error.h"
+#include "report/outputpath.h"
 #include "report/report.h"
 #include "report/scanimage.h"
 #include "report/scanregistration.h"
@@ -82,8 +84,10 @@ int runBackgroundCommand(const QStringList &arguments)
 
     QTextStream err(stderr);
     try {
-        if (!QFileInfo::exists(templatePath))
-            throw Error(QStringLiteral("模板文件 %1 不存在。").arg(templatePath));
+        requireInputFile(templatePath, QStringLiteral("TEMPLATE"), QStringLiteral("模板文件"));
+        requireInputFile(scanPath, QStringLiteral("SCAN"), QStringLiteral("扫描图片"));
+        // The template may be written back in place; a folder, device, FIFO or the scan may not.
+        report::OutputPath::check(outPath, {scanPath});
         report::Report templateReport;
         report::loadTemplate(templateReport, templatePath);
         if (templateReport.pageCount() == 0)

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "inputfile.h"
 
 #include "core/appdir.h"
 #include "core/error.h"
@@ -62,10 +63,8 @@ int runPrintCommand(const QStringList &arguments)
 
     QTextStream err(stderr);
     try {
-        if (!QFileInfo::exists(databasePath))
-            throw Error(QStringLiteral("数据库文件 %1 不存在，请检查 --db 的路径。").arg(databasePath));
-        if (!QFileInfo::exists(templatePath))
-            throw Error(QStringLiteral("模板文件 %1 不存在。").arg(templatePath));
+        requireInputFile(databasePath, QStringLiteral("--db"), QStringLiteral("数据库文件"));
+        requireInputFile(templatePath, QStringLiteral("--template"), QStringLiteral("模板文件"));
         ReceiptStore store(databasePath);
         store.open();
         report::Report templateReport;

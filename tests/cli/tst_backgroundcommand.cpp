@@ -6,13 +6,17 @@
 #include "report/scanregistration.h"
 #include "report/templatefile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace report;
 
@@ -26,6 +30,8 @@ private Q_SLOTS:
     void registersAndEmbeds();
     void refusesWhatItCannotRegister_data();
     void refusesWhatItCannotRegister();
+    void refusesBadPaths_data();
+    void refusesBadPaths();
 
 private:
     QString writeTemplate(const QSizeF &paper);
@@ -218,6 +224,63 @@ void TestBackgroundCommand::refusesWhatItCannotRegister()
     Report unchanged;
     loadTemplate(unchanged, templatePath);
     QVERIFY(unchanged.page(0).background.isEmpty());
+}
+
+void TestBackgroundCommand::refusesBadPaths_data()
+{
+    // Which argument is bad, and how: the message must name that path; the template and the
+    // scan stay as they were.
+    QTest::addColumn<QString>("bad");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("template missing") << u"template"_qs << u"missing"_qs;
+    QTest::newRow("template is a folder") << u"template"_qs << u"folder"_qs;
+    QTest::newRow("template is a FIFO") << u"template"_qs << u"fifo"_qs;
+    QTest::newRow("scan missing") << u"scan"_qs << u"missing"_qs;
+    QTest::newRow("scan is a folder") << u"scan"_qs << u"folder"_qs;
+    QTest::newRow("out is a folder") << u"out"_qs << u"folder"_qs;
+    QTest::newRow("out is a FIFO") << u"out"_qs << u"fifo"_qs;
+    QTest::newRow("out is the scan") << u"out"_qs << u"scan"_qs;
+}
+
+void TestBackgroundCommand::refusesBadPaths()
+{
+    QFETCH(QString, bad);
+    QFETCH(QString, kind);
+    const QSizeF paper(241, 93);
+    QString templatePath = writeTemplate(paper);
+    const SyntheticScan::Form form = SyntheticScan::receiptForm(paper);
+    QString scanPath = writeFile(u"good.jpg"_qs, SyntheticScan::draw(form, 150, 1, true, "jpg").file);
+    QString outPath = m_dir.filePath(u"out.fr3"_qs);
+    QFile::remove(outPath);
+
+    const QString badPath = m_dir.filePath(u"bad-%1-%2"_qs.arg(bad, kind));
+    if (kind == u"folder")
+        QVERIFY(QDir().mkpath(badPath));
+    else if (kind == u"fifo")
+        QVERIFY(::mkfifo(QFile::encodeName(badPath).constData(), 0600) == 0);
+    const QString path = kind == u"scan" ? scanPath : badPath;
+    if (bad == u"template")
+        templatePath = path;
+    else if (bad == u"scan")
+        scanPath = path;
+    else
+        outPath = path;
+
+    const QByteArray scanBefore = QFileInfo(scanPath).isFile() ? [&] {
+        QFile f(scanPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }() : QByteArray();
+    const Run run = cli({u"background"_qs, templatePath, scanPath, u"--out"_qs, outPath});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(QString::fromUtf8(run.err).contains(QDir::toNativeSeparators(path)), run.err.constData());
+    if (kind == u"fifo")
+        QVERIFY(!QFileInfo(path).isFile()); // still the FIFO, not replaced by a file
+    if (!scanBefore.isEmpty()) {
+        QFile f(scanPath);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), scanBefore);
+    }
 }
 
 QTEST_MAIN(TestBackgroundCommand)
