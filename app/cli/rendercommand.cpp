@@ -32,7 +32,8 @@ int renderUsage()
                            "  in .pdf, else as PNG pages (FILE, FILE-2, FILE-3 ...) at N dots per\n"
                            "  inch (10 to 600, default 150). FILE must be a new or regular file\n"
                            "  other than D and T. With --json, first stores receipt R (JSON as for\n"
-                           "  store; - for standard input) in D\n";
+                           "  store; - for standard input) in D and keeps it in the journal\n"
+                           "  (--journal URL, else journal.db beside D)\n";
     return 2;
 }
 
@@ -56,6 +57,7 @@ int runRenderCommand(const QStringList &arguments)
     QString databasePath;
     QString outPath;
     QString jsonPath;
+    QString journalUrl;
     int dpi = 150;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &option = arguments[i];
@@ -70,6 +72,8 @@ int runRenderCommand(const QStringList &arguments)
             outPath = value;
         } else if (option == u"--json") {
             jsonPath = value;
+        } else if (option == u"--journal") {
+            journalUrl = value;
         } else if (option == u"--dpi") {
             bool ok = false;
             dpi = value.toInt(&ok);
@@ -94,6 +98,9 @@ int runRenderCommand(const QStringList &arguments)
             ReceiptHeader header;
             ItemGrid grid;
             storeReceiptJson(readReceiptJson(jsonPath), target, header, grid);
+            // As store does: the receipt is also kept in the journal.
+            if (!journalReceipt(header, grid, journalUrl, databasePath))
+                return 3;
         }
         // Rendering must not create a database where a path was mistyped, nor print a blank
         // receipt because the template is missing.

@@ -118,6 +118,24 @@ void storeReceiptJson(const QByteArray &json, ReceiptStore &store, ReceiptHeader
     store.replaceReceipt(header, grid);
 }
 
+bool journalReceipt(const ReceiptHeader &header, const ItemGrid &grid, const QString &journalUrl,
+                    const QString &databasePath)
+{
+    QTextStream err(stderr);
+    try {
+        Journal journal(Journal::locationFor(journalUrl, databasePath), databasePath);
+        journal.record(JournalRecord::fromReceipt(header, grid));
+        const Journal::SyncResult sent = journal.sync();
+        if (sent.pending > 0)
+            err << "warning: " << sent.pending << " 张票据等待发送到票据记录 " << journal.location().display()
+                << "：" << sent.error << '\n';
+        return true;
+    } catch (const Error &error) {
+        err << "error: 票据已保存到 " << databasePath << "，但未能记入票据记录：" << error.message() << '\n';
+        return false;
+    }
+}
+
 int runStoreCommand(const QStringList &arguments)
 {
     QTextStream err(stderr);
@@ -144,17 +162,8 @@ int runStoreCommand(const QStringList &arguments)
         storeReceiptJson(input.readAll(), store, header, grid);
 
         // The receipt is stored; a journal that fails now must not undo that, only say so.
-        try {
-            Journal journal(Journal::locationFor(journalUrl, databasePath), databasePath);
-            journal.record(JournalRecord::fromReceipt(header, grid));
-            const Journal::SyncResult sent = journal.sync();
-            if (sent.pending > 0)
-                err << "warning: " << sent.pending << " 张票据等待发送到票据记录 " << journal.location().display()
-                    << "：" << sent.error << '\n';
-        } catch (const Error &error) {
-            err << "error: 票据已保存到 " << databasePath << "，但未能记入票据记录：" << error.message() << '\n';
+        if (!journalReceipt(header, grid, journalUrl, databasePath))
             return 3;
-        }
     } catch (const Error &error) {
         // The store's own messages name the file; the input's say where in the receipt.
         const QString path = QDir::toNativeSeparators(QFileInfo(databasePath).absoluteFilePath());

@@ -103,6 +103,22 @@ void TestRenderCommand::refusesMissingDatabase()
     QVERIFY(!errors.isEmpty());
 }
 
+namespace {
+
+// How many receipts the journal beside database db lists.
+int journalCount(const QString &db)
+{
+    QProcess list;
+    list.start(QStringLiteral(PIAOJU_BIN_DIR "/piaoju-cli"),
+               {u"journal"_qs, u"list"_qs, u"--db"_qs, db, u"--json"_qs});
+    if (!list.waitForFinished(60000) || list.exitCode() != 0)
+        return -1;
+    const QByteArray out = list.readAllStandardOutput().trimmed();
+    return out.isEmpty() ? 0 : int(out.count('\n')) + 1;
+}
+
+} // namespace
+
 void TestRenderCommand::jsonStoresThenRenders_data()
 {
     QTest::addColumn<bool>("fromStandardInput");
@@ -123,7 +139,8 @@ void TestRenderCommand::jsonStoresThenRenders()
     QCOMPARE(run({u"store"_qs, twoStepDb}, nullptr, receipt), 0);
     QCOMPARE(run({u"render"_qs, u"--db"_qs, twoStepDb, u"--out"_qs, twoStepPng, u"--dpi"_qs, u"40"_qs}), 0);
 
-    const QString db = m_dir.filePath(u"onestep.mdb"_qs);
+    QTemporaryDir own; // a journal of its own beside the database
+    const QString db = own.filePath(u"onestep.mdb"_qs);
     QFile::remove(db);
     const QString png = m_dir.filePath(u"onestep.png"_qs);
     QString jsonArgument = u"-"_qs;
@@ -140,6 +157,8 @@ void TestRenderCommand::jsonStoresThenRenders()
     const QImage pages(png);
     QVERIFY(!pages.isNull());
     QCOMPARE(pages, QImage(twoStepPng));
+    // As store does, the receipt is kept in the journal beside the database.
+    QCOMPARE(journalCount(db), 1);
 
     // The stored receipt renders again on its own.
     const QString again = m_dir.filePath(u"again.png"_qs);
