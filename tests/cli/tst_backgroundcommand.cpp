@@ -1,3 +1,4 @@
+#include "clirun.h"
 #include "../report/syntheticscan.h"
 
 #include "report/defaulttemplate.h"
@@ -41,26 +42,6 @@ private:
 };
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run cli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(PIAOJU_BIN_DIR "/piaoju-cli"), arguments);
-    Run run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
 
 // The same PNG without its pHYs chunk: a file that states no resolution.
 QByteArray withoutResolution(const QByteArray &png)
@@ -140,7 +121,7 @@ void TestBackgroundCommand::registersAndEmbeds()
     if (!writeBack)
         arguments << u"--out"_qs << outPath;
     const Run run = cli(arguments);
-    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
 
     // One JSON object: the mapping of scan points onto the page, and the rules.
     QJsonParseError parseError;
@@ -220,7 +201,7 @@ void TestBackgroundCommand::refusesWhatItCannotRegister()
     const Run run = cli({u"background"_qs, templatePath, scanPath});
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(QString::fromUtf8(run.err).contains(reason), run.err.constData());
+    QVERIFY2(run.err.contains(reason), qPrintable(run.err));
     Report unchanged;
     loadTemplate(unchanged, templatePath);
     QVERIFY(unchanged.page(0).background.isEmpty());
@@ -273,7 +254,7 @@ void TestBackgroundCommand::refusesBadPaths()
     const Run run = cli({u"background"_qs, templatePath, scanPath, u"--out"_qs, outPath});
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(QString::fromUtf8(run.err).contains(QDir::toNativeSeparators(path)), run.err.constData());
+    QVERIFY2(run.err.contains(QDir::toNativeSeparators(path)), qPrintable(run.err));
     if (kind == u"fifo")
         QVERIFY(!QFileInfo(path).isFile()); // still the FIFO, not replaced by a file
     if (!scanBefore.isEmpty()) {

@@ -1,3 +1,4 @@
+#include "clirun.h"
 #include "printqueue.h"
 
 #include "../report/syntheticscan.h"
@@ -28,32 +29,6 @@ class TestFormEndToEnd : public QObject
 private Q_SLOTS:
     void scanFitPrint();
 };
-
-namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-Run cli(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(PIAOJU_BIN_DIR "/piaoju-cli"), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    Run run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-} // namespace
 
 void TestFormEndToEnd::scanFitPrint()
 {

@@ -5,6 +5,7 @@
 // whose PDF must put each fitted field inside its box. With PIAOJU_SCREENSHOT_DIR set, the
 // designer windows are saved there.
 
+#include "clirun.h"
 #include "printqueue.h"
 
 #include "../report/memorydataset.h"
@@ -74,28 +75,6 @@ private:
 };
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-Run cli(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(PIAOJU_BIN_DIR "/piaoju-cli"), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    Run run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 int objectWithText(const Report &report, const QString &needle)
 {

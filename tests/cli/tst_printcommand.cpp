@@ -1,3 +1,4 @@
+#include "clirun.h"
 #include "printqueue.h"
 
 #include "report/defaulttemplate.h"
@@ -31,26 +32,6 @@ private:
 };
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString err;
-};
-
-Run cli(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(PIAOJU_BIN_DIR "/piaoju-cli"), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    Run run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitCode();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 bool lpadmin(const QStringList &arguments)
 {
