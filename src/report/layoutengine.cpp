@@ -3,7 +3,6 @@
 #include "report/dataset.h"
 #include "report/datasetrun.h"
 #include "report/expressionfunction.h"
-#include "report/picturedata.h"
 #include "report/pagelimits.h"
 #include "report/rasterimage.h"
 #include "report/report.h"
@@ -350,14 +349,10 @@ CompiledObject compile(const ReportObject &object, DatasetRun &run, QStringList 
     CompiledObject compiled;
     compiled.object = &object;
     if (object.type == ObjectType::Picture && !object.imageData.isEmpty()) {
-        QByteArray format;
-        compiled.image = RasterImage::decode(object.imageData, &format);
-        if (compiled.image.isNull() && format.startsWith("svg"))
-            errors.append(QStringLiteral("图片 %1：SVG 矢量图不能打印，请在设计器中改用 PNG、JPEG 或 BMP 图片。")
-                              .arg(objectLabel(object)));
-        else if (compiled.image.isNull())
+        compiled.image = RasterImage::decode(object.imageData);
+        if (compiled.image.isNull())
             errors.append(QStringLiteral("图片 %1：%2")
-                              .arg(objectLabel(object), unreadablePictureReason(object.imageData)));
+                              .arg(objectLabel(object), RasterImage::unreadableReason(object.imageData)));
     }
     if (object.type != ObjectType::Text)
         return compiled;

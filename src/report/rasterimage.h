@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 namespace report {
 
@@ -16,6 +17,11 @@ public:
     // The image, or a null image when data is not a raster image this program reads. format, when
     // given, receives the format the data was recognised as (empty when none).
     static QImage decode(const QByteArray &data, QByteArray *format = nullptr);
+
+    // Why decode() gave a null image, in the operator's words: a vector image is refused, and a
+    // picture beyond Qt's decoding memory limit says how large it is and which limit it breaks,
+    // so the operator knows to use a smaller picture rather than look for damage.
+    static QString unreadableReason(const QByteArray &data);
 };
 
 } // namespace report
