@@ -8,7 +8,7 @@
 #include <optional>
 
 // The receipt's item table: 5 columns x 10 rows of text cells (caption row, eight item rows,
-// footer row) with its arithmetic: the line rule, the lenient column total kept in the footer and
+// footer row) with its arithmetic: the line rule, the column total kept in the footer and
 // the total in capitals. Cells are addressed (column, row) like the grid on screen.
 class ItemGrid : public QAbstractTableModel
 {
