@@ -29,7 +29,7 @@ constexpr double SameLine = 0.05;
 int backgroundUsage()
 {
     QTextStream(stderr) << "usage: piaoju-cli background TEMPLATE SCAN [--out FILE]\n"
-                           "  places the scanned paper form SCAN (PNG or JPEG) on the page of\n"
+                           "  places the scanned paper form SCAN (PNG, JPEG, TIFF or PDF) on the page of\n"
                            "  TEMPLATE by itself, embeds it and writes the template to FILE (default:\n"
                            "  back to TEMPLATE); prints the scan's pixel-to-page mapping and the\n"
                            "  form's rules as JSON\n";
@@ -92,15 +92,15 @@ int runBackgroundCommand(const QStringList &arguments)
         report::loadTemplate(templateReport, templatePath);
         if (templateReport.pageCount() == 0)
             throw Error(QStringLiteral("模板 %1 没有页面。").arg(templatePath));
-        QFile scanFile(scanPath);
-        if (!scanFile.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("无法读取扫描图片 %1：%2").arg(scanPath, scanFile.errorString()));
-        const QByteArray scanData = scanFile.readAll();
+        const report::ScanImage::Scan read = report::ScanImage::readFile(scanPath);
+        for (const QString &note : read.notes)
+            err << note << '\n';
+        const QByteArray &scanData = read.fileData;
 
         report::Page &page = templateReport.page(0);
-        const QImage scan = report::ScanImage::decode(scanData);
-        const report::ScanRegistration::Result result = report::ScanRegistration::registerScan(
-            scan, report::ScanImage::statedDpi(scanData), page.size());
+        const QImage &scan = read.image;
+        const report::ScanRegistration::Result result =
+            report::ScanRegistration::registerScan(scan, read.dpi, page.size());
 
         report::PageBackground background;
         report::ScanRegistration::place(result.pixelToPage, scan.size(), &background);

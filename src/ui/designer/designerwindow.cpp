@@ -17,6 +17,7 @@
 #include "core/error.h"
 #include "report/dataset.h"
 #include "report/formpaper.h"
+#include "report/imagereader.h"
 #include "report/rasterimage.h"
 #include "report/startingtemplate.h"
 #include "ui/paper/backgrounddialog.h"
@@ -601,20 +602,23 @@ void DesignerWindow::insertPicture()
     const QString path = m_askPicture
         ? m_askPicture(this)
         : QFileDialog::getOpenFileName(this, QStringLiteral("插入图片"), QString(),
-                                       QStringLiteral("图片(*.png *.jpg *.jpeg *.bmp *.gif)"));
+                                       QStringLiteral("图片(%1)").arg(report::ImageReader::fileNamePatterns().join(u' ')));
     if (path.isEmpty())
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("无法读取图片文件 %1：%2。请确认文件存在并可读取。")
                         .arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    const QImage image = report::RasterImage::decode(bytes);
-    if (image.isNull())
-        throw Error(QStringLiteral("%1 不是可识别的图片。请选择 PNG、JPEG 或 BMP 图片。").arg(path));
+    report::RasterImage::Embedded embedded;
+    try {
+        embedded = report::RasterImage::forEmbedding(file.readAll());
+    } catch (const Error &error) {
+        throw Error(QStringLiteral("%1：%2").arg(path, error.message()));
+    }
+    const QImage &image = embedded.image;
     report::ReportObject picture;
     picture.type = report::ObjectType::Picture;
-    picture.imageData = bytes; // embedded: the template does not depend on the file staying
+    picture.imageData = embedded.data; // embedded: the template does not depend on the file staying
     const double width = 30.0;
     const double height = image.width() > 0 ? width * image.height() / image.width() : width;
     picture.geometry = QRectF(DefaultPlace, QSizeF(width, DesignLayout::roundMm(height)));

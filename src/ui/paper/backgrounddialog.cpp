@@ -120,7 +120,7 @@ void BackgroundDialog::chooseFile()
 {
     const QString path = QFileDialog::getOpenFileName(
         this, QStringLiteral("选择扫描的票据图片"), QString(),
-        QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)"));
+        report::ScanImage::fileDialogFilter());
     if (!path.isEmpty())
         loadImage(path);
 }
@@ -139,7 +139,10 @@ void BackgroundDialog::loadImage(const QString &path)
 
 void BackgroundDialog::showImage(const QByteArray &data)
 {
-    m_image = report::ScanImage::decode(data);
+    report::ScanImage::Scan scan = report::ScanImage::read(data);
+    m_image = scan.image;
+    m_scanDpi = scan.dpi;
+    m_scanNotes = scan.notes;
     m_imageData = data;
     m_view->setImage(m_image);
     m_picked = {false, false};
@@ -162,7 +165,7 @@ bool BackgroundDialog::registerAutomatically()
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     try {
         const report::ScanRegistration::Result result = report::ScanRegistration::registerScan(
-            m_image, report::ScanImage::statedDpi(m_imageData), m_pageSize);
+            m_image, m_scanDpi, m_pageSize);
         report::PageBackground background;
         report::ScanRegistration::place(result.pixelToPage, m_image.size(), &background);
         background.rules = result.rules;
@@ -179,7 +182,8 @@ bool BackgroundDialog::registerAutomatically()
                          : QStringLiteral("按图片记录的分辨率和表格线"))
                 .arg(-background.rotation, 0, 'f', 2)
                 .arg(dpi, 0, 'f', 0)
-                .arg(result.rules.size()));
+                .arg(result.rules.size())
+            + (m_scanNotes.isEmpty() ? QString() : u'\n' + m_scanNotes.join(u' ')));
         m_buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
         return true;
     } catch (const Error &error) {

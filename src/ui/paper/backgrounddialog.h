@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPointF>
+#include <QStringList>
 #include <QSizeF>
 #include <QTransform>
 
@@ -60,6 +61,8 @@ private:
     report::PageBackground m_background;
     QByteArray m_imageData;
     QImage m_image;
+    QPointF m_scanDpi;      // of m_image; {0, 0} when the file states none
+    QStringList m_scanNotes; // how the file was read (turned upright, scaled, first page ...)
     bool m_manual = false; // the marks placed the scan, not the automatic registration
     std::array<QPointF, 2> m_pixels;
     std::array<bool, 2> m_picked{false, false};
