@@ -160,6 +160,47 @@ bool isProgressiveJpeg(const QByteArray &data)
     return false;
 }
 
+// An interlaced (Adam7) PNG is decoded whole before Qt can scale it.
+bool isInterlacedPng(const QByteArray &data)
+{
+    return isPng(data) && data.size() > 28 && data.mid(12, 4) == "IHDR" && data[28] != 0;
+}
+
+// The pages (image file directories) of a TIFF; Qt's own count reads from the wrong place.
+int tiffPageCount(const QByteArray &data)
+{
+    const bool little = data.startsWith("II*");
+    if (!little && !data.startsWith(QByteArray("MM\0*", 4)))
+        return 1;
+    const auto read32 = [&](qsizetype at) -> qint64 {
+        if (at < 0 || at + 4 > data.size())
+            return -1;
+        return little ? qFromLittleEndian<quint32>(data.constData() + at)
+                      : qFromBigEndian<quint32>(data.constData() + at);
+    };
+    const auto read16 = [&](qsizetype at) -> qint64 {
+        if (at < 0 || at + 2 > data.size())
+            return -1;
+        return little ? qFromLittleEndian<quint16>(data.constData() + at)
+                      : qFromBigEndian<quint16>(data.constData() + at);
+    };
+    int pages = 0;
+    qint64 directory = read32(4);
+    // Each directory lies after the one before it in every file met so far; a loop ends here.
+    for (qint64 previous = -1; directory > previous && pages < 10000; ++pages) {
+        const qint64 entries = read16(directory);
+        if (entries < 0)
+            break;
+        previous = directory;
+        directory = read32(directory + 2 + entries * 12);
+        if (directory <= 0) {
+            ++pages;
+            break;
+        }
+    }
+    return std::max(1, pages);
+}
+
 int bytesPerPixel(QImage::Format format)
 {
     const int bits = format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
@@ -237,7 +278,9 @@ ImageReader::Image ImageReader::read(const QByteArray &data, const Limits &limit
     if (!stored.isValid() || stored.isEmpty())
         throw Error(QStringLiteral("图片无法读取：读不出图片的尺寸（%1）。").arg(reader.errorString()));
     result.storedSize = stored;
-    result.imageCount = std::max(1, reader.imageCount());
+    const QByteArray format = result.format.toLower();
+    result.imageCount = format == "tiff" || format == "tif" ? tiffPageCount(data)
+                                                            : std::max(1, reader.imageCount());
     const qint64 pixels = qint64(stored.width()) * stored.height();
     const qint64 fullBytes = pixels * bytesPerPixel(reader.imageFormat());
     if (pixels > MaxStoredPixels)
@@ -253,10 +296,12 @@ ImageReader::Image ImageReader::read(const QByteArray &data, const Limits &limit
     }
 
     bool scaleAfter = false;
-    const QByteArray format = result.format.toLower();
-    if (target != stored && format == "png") {
-        // Qt's PNG decoder scales row by row: only the smaller image is ever held.
+    int allocationLimitMb = int(std::max<qint64>(limits.maxDecodeBytes, DisplayLimitMb * Mb) / Mb) + 1;
+    if (target != stored && format == "png" && !isInterlacedPng(data)) {
+        // Qt's PNG decoder scales row by row: only the smaller image is ever held, though Qt
+        // weighs the full size against its allocation limit.
         reader.setScaledSize(target);
+        allocationLimitMb = int(std::max<qint64>(allocationLimitMb, std::max(fullBytes, pixels * 4) / Mb + 1));
     } else if (target != stored && (format == "jpeg" || format == "jpg") && !isProgressiveJpeg(data)) {
         // libjpeg scales by 1/2, 1/4 or 1/8 while decoding. Cut to a multiple of that (at most 7
         // pixels off the right and bottom edges) so that nothing is scaled a second time.
@@ -271,7 +316,7 @@ ImageReader::Image ImageReader::read(const QByteArray &data, const Limits &limit
         if (qint64(target.width()) * target.height() > limits.maxPixels)
             scaleAfter = true; // beyond 1/8: scaled again, from an image already small
     } else if (target != stored) {
-        // A decoder that cannot scale (TIFF, BMP ...) holds the full image first.
+        // A decoder that cannot scale (TIFF, BMP, an interlaced PNG ...) holds the full image.
         if (fullBytes > limits.maxDecodeBytes)
             throw tooLarge(stored, fullBytes, limits.maxDecodeBytes);
         scaleAfter = true;
@@ -280,7 +325,7 @@ ImageReader::Image ImageReader::read(const QByteArray &data, const Limits &limit
         throw tooLarge(stored, fullBytes, limits.maxDecodeBytes);
 
     // Above Qt's own 128 MB only where the limits allow it; never for more than the limits.
-    reader.setAllocationLimit(int(std::max<qint64>(limits.maxDecodeBytes, DisplayLimitMb * Mb) / Mb) + 1);
+    reader.setAllocationLimit(allocationLimitMb);
     reader.setAutoTransform(true); // a phone photo stored sideways is turned upright
     QImage image = reader.read();
     if (image.isNull())
