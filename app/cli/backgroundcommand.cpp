@@ -110,7 +110,8 @@ int runBackgroundCommand(const QStringList &arguments)
         page.background = background;
         report::saveTemplate(templateReport, outPath);
 
-        const QTransform &t = result.pixelToPage;
+        // In the file's own pixels, for scripts that know only the file.
+        const QTransform t = read.fileToImage * result.pixelToPage;
         QJsonObject rules;
         rules.insert(u"horizontal"_qs, positions(result.rules, Qt::Horizontal));
         rules.insert(u"vertical"_qs, positions(result.rules, Qt::Vertical));

@@ -216,10 +216,72 @@ QString megabytes(qint64 bytes)
 Error tooLarge(const QSize &size, qint64 needed, qint64 limit)
 {
     return Error(QStringLiteral("图片太大：%1 × %2 像素，解码需要约 %3 MB 内存，超过了 %4 MB 的上限。"
-                                "请以不超过 600 dpi 的分辨率扫描，或换用较小的图片。")
+                                "请以 300 dpi 扫描或存为 JPEG、PNG、PDF，或者换用较小的图片。")
                      .arg(size.width())
                      .arg(size.height())
                      .arg(megabytes(needed), megabytes(limit)));
+}
+
+// How an image is decoded within limits, decided from its header alone; throws Error when it
+// cannot be.
+struct DecodePlan
+{
+    enum class Mode { AsStored, PngScaled, JpegScaled, FullThenScale };
+    Mode mode = Mode::AsStored;
+    QSize stored;
+    QSize target; // as the decoder gives it
+    QRect clip;   // JpegScaled: the stored pixels kept
+    int allocationLimitMb = 0;
+};
+
+DecodePlan planDecoding(QImageReader &reader, const QByteArray &head, const ImageReader::Limits &limits)
+{
+    DecodePlan plan;
+    plan.stored = reader.size();
+    const QSize stored = plan.stored;
+    if (!stored.isValid() || stored.isEmpty())
+        throw Error(QStringLiteral("图片无法读取：读不出图片的尺寸（%1）。").arg(reader.errorString()));
+    const QByteArray format = reader.format().toLower();
+    const qint64 pixels = qint64(stored.width()) * stored.height();
+    const qint64 fullBytes = pixels * bytesPerPixel(reader.imageFormat());
+    if (pixels > MaxStoredPixels)
+        throw tooLarge(stored, fullBytes, limits.maxDecodeBytes);
+    plan.allocationLimitMb =
+        int(std::max<qint64>(limits.maxDecodeBytes, ImageReader::DisplayLimitMb * Mb) / Mb) + 1;
+    plan.target = stored;
+    if (pixels <= limits.maxPixels) {
+        if (fullBytes > limits.maxDecodeBytes)
+            throw tooLarge(stored, fullBytes, limits.maxDecodeBytes);
+        return plan;
+    }
+    if (!limits.scaleDown)
+        throw tooLarge(stored, fullBytes, limits.maxDecodeBytes);
+    const double factor = std::sqrt(double(limits.maxPixels) / double(pixels));
+    plan.target = QSize(std::max(1, int(stored.width() * factor)), std::max(1, int(stored.height() * factor)));
+    if (format == "png" && !isInterlacedPng(head)) {
+        // Qt's PNG decoder scales row by row: only the smaller image is ever held, though Qt
+        // weighs the full size against its allocation limit.
+        plan.mode = DecodePlan::Mode::PngScaled;
+        plan.allocationLimitMb = int(std::max<qint64>(plan.allocationLimitMb,
+                                                      std::max(fullBytes, pixels * 4) / Mb + 1));
+    } else if ((format == "jpeg" || format == "jpg") && !isProgressiveJpeg(head)) {
+        // libjpeg scales by 1/2, 1/4 or 1/8 while decoding. Cut to a multiple of that (at most 7
+        // pixels off the right and bottom edges) so that nothing is scaled a second time.
+        plan.mode = DecodePlan::Mode::JpegScaled;
+        int divisor = 2;
+        while (divisor < 8
+               && qint64(stored.width() / divisor) * (stored.height() / divisor) > limits.maxPixels)
+            divisor *= 2;
+        const QSize kept(stored.width() / divisor * divisor, stored.height() / divisor * divisor);
+        plan.clip = QRect(QPoint(0, 0), kept);
+        plan.target = kept / divisor;
+    } else {
+        // A decoder that cannot scale (TIFF, BMP, an interlaced PNG ...) holds the full image.
+        if (fullBytes > limits.maxDecodeBytes)
+            throw tooLarge(stored, fullBytes, limits.maxDecodeBytes);
+        plan.mode = DecodePlan::Mode::FullThenScale;
+    }
+    return plan;
 }
 
 } // namespace
@@ -274,55 +336,23 @@ ImageReader::Image ImageReader::read(const QByteArray &data, const Limits &limit
         throw Error(QStringLiteral("图片文件不完整（%1），可能在传送或复制时被截断。请重新扫描或重新复制这个文件。")
                         .arg(cut));
 
-    const QSize stored = reader.size();
-    if (!stored.isValid() || stored.isEmpty())
-        throw Error(QStringLiteral("图片无法读取：读不出图片的尺寸（%1）。").arg(reader.errorString()));
+    const DecodePlan plan = planDecoding(reader, data, limits);
+    const QSize stored = plan.stored;
     result.storedSize = stored;
     const QByteArray format = result.format.toLower();
     result.imageCount = format == "tiff" || format == "tif" ? tiffPageCount(data)
                                                             : std::max(1, reader.imageCount());
-    const qint64 pixels = qint64(stored.width()) * stored.height();
-    const qint64 fullBytes = pixels * bytesPerPixel(reader.imageFormat());
-    if (pixels > MaxStoredPixels)
-        throw tooLarge(stored, fullBytes, limits.maxDecodeBytes);
-
-    QSize target = stored;
-    if (pixels > limits.maxPixels) {
-        if (!limits.scaleDown)
-            throw tooLarge(stored, fullBytes, limits.maxDecodeBytes);
-        const double factor = std::sqrt(double(limits.maxPixels) / double(pixels));
-        target = QSize(std::max(1, int(stored.width() * factor)),
-                       std::max(1, int(stored.height() * factor)));
-    }
-
-    bool scaleAfter = false;
-    int allocationLimitMb = int(std::max<qint64>(limits.maxDecodeBytes, DisplayLimitMb * Mb) / Mb) + 1;
-    if (target != stored && format == "png" && !isInterlacedPng(data)) {
-        // Qt's PNG decoder scales row by row: only the smaller image is ever held, though Qt
-        // weighs the full size against its allocation limit.
+    QSize target = plan.target;
+    const bool scaleAfter = plan.mode == DecodePlan::Mode::FullThenScale
+        || (plan.mode == DecodePlan::Mode::JpegScaled
+            && qint64(target.width()) * target.height() > limits.maxPixels);
+    if (plan.mode == DecodePlan::Mode::PngScaled) {
         reader.setScaledSize(target);
-        allocationLimitMb = int(std::max<qint64>(allocationLimitMb, std::max(fullBytes, pixels * 4) / Mb + 1));
-    } else if (target != stored && (format == "jpeg" || format == "jpg") && !isProgressiveJpeg(data)) {
-        // libjpeg scales by 1/2, 1/4 or 1/8 while decoding. Cut to a multiple of that (at most 7
-        // pixels off the right and bottom edges) so that nothing is scaled a second time.
-        int divisor = 2;
-        while (divisor < 8
-               && qint64(stored.width() / divisor) * (stored.height() / divisor) > limits.maxPixels)
-            divisor *= 2;
-        const QSize kept(stored.width() / divisor * divisor, stored.height() / divisor * divisor);
-        reader.setClipRect(QRect(QPoint(0, 0), kept));
-        target = kept / divisor;
+    } else if (plan.mode == DecodePlan::Mode::JpegScaled) {
+        reader.setClipRect(plan.clip);
         reader.setScaledSize(target);
-        if (qint64(target.width()) * target.height() > limits.maxPixels)
-            scaleAfter = true; // beyond 1/8: scaled again, from an image already small
-    } else if (target != stored) {
-        // A decoder that cannot scale (TIFF, BMP, an interlaced PNG ...) holds the full image.
-        if (fullBytes > limits.maxDecodeBytes)
-            throw tooLarge(stored, fullBytes, limits.maxDecodeBytes);
-        scaleAfter = true;
     }
-    if (target == stored && fullBytes > limits.maxDecodeBytes)
-        throw tooLarge(stored, fullBytes, limits.maxDecodeBytes);
+    const int allocationLimitMb = plan.allocationLimitMb;
 
     // Above Qt's own 128 MB only where the limits allow it; never for more than the limits.
     reader.setAllocationLimit(allocationLimitMb);
@@ -351,6 +381,18 @@ ImageReader::Image ImageReader::read(const QByteArray &data, const Limits &limit
     }
     result.image = image;
     return result;
+}
+
+void ImageReader::checkSize(QIODevice *device, const Limits &limits)
+{
+    const qint64 at = device->pos();
+    const QByteArray head = device->peek(1 << 20);
+    {
+        QImageReader reader(device);
+        if (isRasterFormat(reader.format()))
+            planDecoding(reader, head, limits);
+    }
+    device->seek(at);
 }
 
 QStringList ImageReader::fileNamePatterns()

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageIOHandler>
+#include <QIODevice>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,10 @@ public:
     // Decodes data within limits. Throws Error saying why when the data is no raster image this
     // program reads, is cut short, or is larger than the limits allow.
     static Image read(const QByteArray &data, const Limits &limits);
+
+    // Throws the Error read() would throw for the image's declared size, from its header alone
+    // (the file need not be read into memory for that). The device is left where it was.
+    static void checkSize(QIODevice *device, const Limits &limits);
 
     // The format recognised from the bytes alone, before any decoder sees them; empty when none.
     static QByteArray formatOf(const QByteArray &data);

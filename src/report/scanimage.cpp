@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QtEndian>
 
 #include <cmath>
@@ -19,10 +20,10 @@ namespace {
 
 constexpr qint64 Mb = 1024 * 1024;
 // A decoder that cannot scale (TIFF, BMP ...) holds the whole image before it is scaled down:
-// an A4 colour scan at 600 dpi (139 MB) fits, an A3 one does not.
-constexpr qint64 MaxFullDecodeBytes = 200 * Mb;
-// Read into memory whole; a compressed A3 scan at 600 dpi is far below this.
-constexpr qint64 MaxFileBytes = 256 * Mb;
+// an A4 colour scan at 600 dpi (133 MB) fits, an A3 one does not.
+constexpr qint64 MaxFullDecodeBytes = 140 * Mb;
+// Read into memory whole; even an uncompressed A4 colour TIFF at 600 dpi (100 MB) fits.
+constexpr qint64 MaxFileBytes = 150 * Mb;
 // No scanner or camera states a resolution outside this; 1 dot per metre is a writer's mistake.
 constexpr double MinCredibleDpi = 20;
 constexpr double MaxCredibleDpi = 10000;
@@ -163,6 +164,7 @@ Scan readPdf(const QByteArray &data)
     scan.dpi = page.dpi;
     scan.format = "pdf";
     scan.pageMm = page.pageMm;
+    scan.fileToImage = QTransform();
     scan.notes.append(QStringLiteral("PDF 扫描件按页面大小 %1 × %2 mm 读取，约 %3 dpi。")
                           .arg(page.pageMm.width(), 0, 'f', 1)
                           .arg(page.pageMm.height(), 0, 'f', 1)
@@ -207,7 +209,22 @@ Scan read(const QByteArray &data)
     }
     if (decoded.imageCount > 1)
         scan.notes.append(QStringLiteral("文件有 %1 页，只用第一页。").arg(decoded.imageCount));
+    scan.fileToImage = decoded.turnedQuarter()
+        ? QTransform::fromScale(decoded.scaleY, decoded.scaleX)
+        : QTransform::fromScale(decoded.scaleX, decoded.scaleY);
     scan.image = std::move(decoded.image);
+    if (scan.image.hasAlphaChannel()) {
+        // Transparent parts are paper. Done in place: the registration's grey copies of an image
+        // with alpha would otherwise take twice the memory.
+        if (scan.image.format() != QImage::Format_ARGB32
+            && scan.image.format() != QImage::Format_ARGB32_Premultiplied)
+            scan.image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&scan.image);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter.fillRect(scan.image.rect(), Qt::white);
+        painter.end();
+        scan.image.convertTo(QImage::Format_RGB32);
+    }
     return scan;
 }
 
@@ -222,6 +239,12 @@ Scan readFile(const QString &path)
                         .arg(path)
                         .arg((file.size() + Mb - 1) / Mb)
                         .arg(MaxFileBytes / Mb));
+    try {
+        // A file refused for its declared size is refused before it is read into memory.
+        ImageReader::checkSize(&file, scanLimits());
+    } catch (const Error &error) {
+        throw Error(QStringLiteral("%1：%2").arg(path, error.message()));
+    }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("无法读取扫描图片 %1：%2。").arg(path, file.errorString()));

@@ -6,6 +6,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 
 namespace report {
 
@@ -21,12 +22,16 @@ struct Scan
     QByteArray format;   // "png", "jpeg", "tiff", "pdf" ...
     QSizeF pageMm;       // a PDF's page size, the scanned area's true size; empty for images
     QStringList notes;   // what was done to read it, in the operator's words; empty when nothing
+    // The file's own pixels, turned upright, to image's: a scale when the scan was read smaller
+    // (for a PDF, the rendering is the file's pixels).
+    QTransform fileToImage;
     QByteArray fileData; // the file's bytes, from readFile() only
 };
 
-// Every scan is decoded to at most this many pixels (A4 at 600 dpi fits whole); larger scans are
-// scaled down while decoding and their resolution adjusted, so millimetres stay right.
-constexpr qint64 MaxScanPixels = 36'000'000;
+// Every scan is decoded to at most this many pixels (A4 at 500 dpi fits whole); larger scans are
+// scaled down while decoding and their resolution adjusted, so millimetres stay right. With the
+// registration's own working copies, a scan then needs well under 400 MB at its peak.
+constexpr qint64 MaxScanPixels = 24'000'000;
 
 // Decodes a scan's bytes. Throws Error saying why when they are no readable image or PDF, are cut
 // short, or are too large to read within bounds.

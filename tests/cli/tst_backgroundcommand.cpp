@@ -169,11 +169,14 @@ void TestBackgroundCommand::registersAndEmbeds()
     QImage stored;
     QVERIFY(stored.loadFromData(background.imageData));
     // A 600 dpi scan is kept at half its resolution; the placement does not change with it.
-    const QSize scanSize = ScanImage::decode(scan.file).size();
-    QVERIFY(stored.width() <= qCeil(scanSize.width() * qMin(1.0, 300.0 / dpi)) + 1);
+    // The JSON's pixels are the file's; a scan too large to read whole was read smaller (and up
+    // to 7 pixels shorter at its right and bottom edges), and that is what is kept.
+    const ScanImage::Scan read = ScanImage::read(scan.file);
+    QVERIFY(stored.width() <= qCeil(read.image.width() * qMin(1.0, 300.0 / read.dpi.x())) + 1);
     const QTransform stretched = ScanRegistration::pixelToPage(background, stored.size());
-    const QTransform shrink = QTransform::fromScale(double(stored.width()) / scanSize.width(),
-                                                    double(stored.height()) / scanSize.height());
+    const QTransform shrink = read.fileToImage
+        * QTransform::fromScale(double(stored.width()) / read.image.width(),
+                                double(stored.height()) / read.image.height());
     for (const QRectF &box : form.boxes) {
         const QPointF scanPoint = scan.pageToPixel.map(box.topLeft());
         const double error = QLineF(stretched.map(shrink.map(scanPoint)), toPage(scanPoint)).length();

@@ -281,7 +281,7 @@ void TestImageReader::scalesLargeScansWhileDecoding_data()
     qToBigEndian<quint16>(16000, jpeg.data() + frame + 7);
     QTest::newRow("634-byte JPEG claiming 16000 × 16000") << jpeg << QSize() << "装不下";
 
-    // Real files beyond the 36-megapixel cap: a JPEG shrinks by a power of two in the decoder;
+    // Real files beyond the 24-megapixel cap: a JPEG shrinks by a power of two in the decoder;
     // a PNG row by row to just under the cap.
     QImage large(8000, 6000, QImage::Format_Grayscale8);
     large.fill(255);
@@ -294,7 +294,7 @@ void TestImageReader::scalesLargeScansWhileDecoding_data()
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(large.save(&buffer, format));
         QTest::newRow(qPrintable(u"8000 × 6000 %1 at 600 dpi"_qs.arg(QLatin1String(format))))
-            << bytes << (format == QByteArrayView("jpeg") ? QSize(4000, 3000) : QSize(6928, 5196))
+            << bytes << (format == QByteArrayView("jpeg") ? QSize(4000, 3000) : QSize(5656, 4242))
             << "";
     }
 }
