@@ -204,8 +204,9 @@ int tiffPageCount(const QByteArray &data)
 int bytesPerPixel(QImage::Format format)
 {
     const int bits = format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
-    // Unknown before decoding: most decoders give 32-bit pixels.
-    return bits <= 0 ? 4 : std::max(1, bits / 8);
+    // Decoders often expand palette and grey images to 32 bits a pixel on the way (an
+    // interlaced palette PNG does), so no image is weighed at less.
+    return std::max(4, bits / 8);
 }
 
 QString megabytes(qint64 bytes)

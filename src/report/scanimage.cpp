@@ -234,8 +234,8 @@ Scan readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("无法读取扫描图片 %1：%2。").arg(path, file.errorString()));
     if (file.size() > MaxFileBytes)
-        throw Error(QStringLiteral("扫描图片 %1 有 %2 MB，太大了（上限 %3 MB）。请以不超过 600 dpi 扫描，"
-                                   "并存为 JPEG、PNG 或压缩的 TIFF。")
+        throw Error(QStringLiteral("扫描图片 %1 有 %2 MB，太大了（上限 %3 MB）。请以 300 dpi 扫描，"
+                                   "并存为 JPEG、PNG、PDF 或压缩的 TIFF。")
                         .arg(path)
                         .arg((file.size() + Mb - 1) / Mb)
                         .arg(MaxFileBytes / Mb));
