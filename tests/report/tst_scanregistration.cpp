@@ -158,7 +158,7 @@ void TestScanRegistration::registersScans()
     const ScanRegistration::Result result = ScanRegistration::registerScan(
         image, ScanImage::statedDpi(scan.file), paper);
     QCOMPARE(result.method, sheetEdges ? ScanRegistration::Method::SheetEdges
-                                       : ScanRegistration::Method::FileResolution);
+                                       : ScanRegistration::Method::CropAndResolution);
     const double corners = cornerError(form, scan, result.pixelToPage);
     const double rules = ruleError(form, result.rules);
     qInfo("%s: box corners within %.3f mm, rules within %.3f mm",
