@@ -235,6 +235,8 @@ ScanRegistration::Result Registrar::fromEdges(const SheetEdges::Result &edges)
     const std::optional<double> extentB = top && bottom
         ? std::optional(offset(SheetEdges::Bottom, v) - offset(SheetEdges::Top, v)) : std::nullopt;
 
+    if ((extentA && *extentA < 16) || (extentB && *extentB < 16))
+        throw Refusal(QStringLiteral("扫描中找到的纸张太小，无法定位。请检查扫描图片。"), false);
     // The sheet must be a rectangle: each side seen runs straight along the lean (a slanted
     // photo's sides converge).
     const double mmPerPx = dpiTrusted ? 25.4 / m_dpi.x()

@@ -5,6 +5,11 @@
 #include "report/scanimage.h"
 #include "report/scanregistration.h"
 
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace report;
@@ -21,6 +26,8 @@ private Q_SLOTS:
     void placesOrRefuses_data();
     void placesOrRefuses();
     void marksPlaceACropOfUnknownPlace();
+    void filesOfOtherPrograms_data();
+    void filesOfOtherPrograms();
     void findsDashedDottedAndHairlineRules_data();
     void findsDashedDottedAndHairlineRules();
 };
@@ -195,6 +202,87 @@ void TestFlatbedScans::marksPlaceACropOfUnknownPlace()
     } catch (const ScanRegistration::Refusal &refusal) {
         QVERIFY2(refusal.message().contains(u"参考点"_qs), qPrintable(refusal.message()));
     }
+}
+
+void TestFlatbedScans::filesOfOtherPrograms_data()
+{
+    // The scan rewritten by ImageMagick: its own TIFF, JPEG and PNG writers, its own resolution
+    // fields, its own turning.
+    QTest::addColumn<FlatbedScan::Setup>("setup");
+    QTest::addColumn<QStringList>("convert"); // options between input and output
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("expected"); // method, or "refused"
+    QTest::addColumn<QString>("says");
+    FlatbedScan::Setup lidOpen;
+    lidOpen.dpi = 200;
+    lidOpen.at = QPointF(108, 110);
+    lidOpen.degrees = -0.6;
+    FlatbedScan::Setup touching = lidOpen;
+    touching.at = QPointF(100, 70);
+    touching.degrees = 0;
+    FlatbedScan::Setup crop = lidOpen;
+    crop.crop = QRectF(3, 40, 210, 140);
+    crop.degrees = 0;
+    const QStringList dpi200{u"-units"_qs, u"PixelsPerInch"_qs, u"-density"_qs, u"200"_qs};
+    QTest::newRow("TIFF, lid open") << lidOpen << dpi200 << u"tif"_qs << u"sheet-edges"_qs << QString();
+    QTest::newRow("JPEG quality 60, touching the top")
+        << touching << (dpi200 + QStringList{u"-quality"_qs, u"60"_qs}) << u"jpg"_qs
+        << u"sheet-edges-and-resolution"_qs << QString();
+    QTest::newRow("PNG, cropped to the sheet") << crop << dpi200 << u"png"_qs << u"crop-and-resolution"_qs << QString();
+    QTest::newRow("JPEG, cropped, says 72 dpi")
+        << crop << QStringList{u"-units"_qs, u"PixelsPerInch"_qs, u"-density"_qs, u"72"_qs} << u"jpg"_qs
+        << u"refused"_qs << u"72 dpi"_qs;
+    QTest::newRow("JPEG turned 180° by ImageMagick, lid open")
+        << lidOpen << (dpi200 + QStringList{u"-rotate"_qs, u"180"_qs}) << u"jpg"_qs << u"sheet-edges"_qs
+        << u"倒着"_qs;
+}
+
+void TestFlatbedScans::filesOfOtherPrograms()
+{
+    QFETCH(FlatbedScan::Setup, setup);
+    QFETCH(QStringList, convert);
+    QFETCH(QString, suffix);
+    QFETCH(QString, expected);
+    QFETCH(QString, says);
+    const QString program = QStandardPaths::findExecutable(u"convert"_qs);
+    QProcess version;
+    if (!program.isEmpty()) {
+        version.start(program, {u"-version"_qs});
+        version.waitForFinished();
+    }
+    if (program.isEmpty() || !version.readAllStandardOutput().contains("ImageMagick"))
+        QSKIP("ImageMagick's convert is not installed (Debian imagemagick)");
+    if (suffix == u"tif" && !QImageReader::supportedImageFormats().contains("tiff"))
+        QSKIP("Qt reads no TIFF here (Debian qt6-image-formats-plugins)");
+
+    const FlatbedScan::Sheet sheet = FlatbedScan::shopForm(QSizeF(210, 140));
+    FlatbedScan::Scan scan = FlatbedScan::scan(sheet, setup);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(u"scan.png"_qs), out = dir.filePath(u"converted."_qs + suffix);
+    {
+        QFile file(in);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(scan.file);
+    }
+    QProcess run;
+    run.start(program, QStringList{in} + convert + QStringList{out});
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitCode(), 0);
+    QFile converted(out);
+    QVERIFY(converted.open(QIODevice::ReadOnly));
+    scan.file = converted.readAll();
+    if (convert.contains(u"-rotate"_qs)) // the truth turns with the picture
+        scan.pageToPixel = scan.pageToPixel
+            * QTransform(-1, 0, 0, -1, scan.image.width(), scan.image.height());
+    const Outcome outcome = registerScan(sheet, scan, sheet.paper);
+    if (expected == u"refused") {
+        QVERIFY2(outcome.method.isEmpty(), qPrintable(outcome.method));
+    } else {
+        QCOMPARE(outcome.method, expected);
+        QCOMPARE_LE(outcome.error, expected == u"crop-and-resolution" ? ScanRegistration::Tolerance
+                                                                       : ScanRegistration::EdgeTolerance);
+    }
+    QVERIFY2(outcome.message.contains(says), qPrintable(outcome.message));
 }
 
 void TestFlatbedScans::findsDashedDottedAndHairlineRules_data()
