@@ -161,9 +161,9 @@ public:
 private:
     using Refusal = ScanRegistration::Refusal;
     ScanRegistration::Result fromEdges(const SheetEdges::Result &edges);
-    ScanRegistration::Result fromCrop(bool sawNoEdge);
+    ScanRegistration::Result fromCrop(bool noContrast);
     // Picks the turn of a frame whose parity is known, from the captions (or the operator).
-    void chooseTurn(Frame *frame, bool odd, ScanRegistration::Result *result, double tolerance);
+    void chooseTurn(Frame *frame, bool odd, ScanRegistration::Result *result);
     void checkRules(ScanRegistration::Result *result, double tolerance, bool cropped);
 
     QImage m_grey;
@@ -312,7 +312,7 @@ ScanRegistration::Result Registrar::fromEdges(const SheetEdges::Result &edges)
     result.method = allFour ? ScanRegistration::Method::SheetEdges
                             : ScanRegistration::Method::SheetEdgesAndResolution;
 
-    chooseTurn(&frame, odd, &result, tolerance);
+    chooseTurn(&frame, odd, &result);
     checkRules(&result, tolerance, false);
     return result;
 }
@@ -396,12 +396,12 @@ ScanRegistration::Result Registrar::fromCrop(bool noContrast)
         degrees += found.residualSkew;
     }
     frame = frameFor(degrees);
-    chooseTurn(&frame, odd, &result, tolerance);
+    chooseTurn(&frame, odd, &result);
     checkRules(&result, tolerance, true);
     return result;
 }
 
-void Registrar::chooseTurn(Frame *frame, bool odd, ScanRegistration::Result *result, double)
+void Registrar::chooseTurn(Frame *frame, bool odd, ScanRegistration::Result *result)
 {
     if (m_turns) {
         frame->turns = ((*m_turns % 4) + 4) % 4;

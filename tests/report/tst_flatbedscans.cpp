@@ -26,6 +26,7 @@ private Q_SLOTS:
     void placesOrRefuses_data();
     void placesOrRefuses();
     void marksPlaceACropOfUnknownPlace();
+    void scanOnItsSideIsTurnedWhenTold();
     void filesOfOtherPrograms_data();
     void filesOfOtherPrograms();
     void findsDashedDottedAndHairlineRules_data();
@@ -202,6 +203,30 @@ void TestFlatbedScans::marksPlaceACropOfUnknownPlace()
     } catch (const ScanRegistration::Refusal &refusal) {
         QVERIFY2(refusal.message().contains(u"参考点"_qs), qPrintable(refusal.message()));
     }
+}
+
+void TestFlatbedScans::scanOnItsSideIsTurnedWhenTold()
+{
+    // A form without captions (a title and a table only) scanned on its side: the print does not
+    // tell which way, so it is refused until the operator turns it (向右转 90°, --turn).
+    FlatbedScan::Sheet sheet = FlatbedScan::shopForm(QSizeF(210, 140));
+    sheet.captions.clear();
+    FlatbedScan::Setup setup;
+    setup.dpi = 200;
+    setup.at = QPointF(108, 150);
+    setup.quarterTurns = 3;
+    const FlatbedScan::Scan scan = FlatbedScan::scan(sheet, setup);
+    const QImage image = ScanImage::decode(scan.file);
+    const QPointF dpi = ScanImage::statedDpi(scan.file);
+    try {
+        ScanRegistration::registerScan(image, dpi, sheet.paper);
+        QFAIL("placed a scan on its side without knowing which way");
+    } catch (const ScanRegistration::Refusal &refusal) {
+        QVERIFY2(refusal.message().contains(u"--turn"_qs), qPrintable(refusal.message()));
+    }
+    const ScanRegistration::Result told = ScanRegistration::registerScan(image, dpi, sheet.paper, 3);
+    QCOMPARE(told.method, ScanRegistration::Method::SheetEdges);
+    QCOMPARE_LE(FlatbedScan::cornerError(sheet, scan, told.pixelToPage), ScanRegistration::EdgeTolerance);
 }
 
 void TestFlatbedScans::filesOfOtherPrograms_data()

@@ -223,11 +223,11 @@ bool BackgroundDialog::registerAutomatically()
 
 void BackgroundDialog::turnRight()
 {
+    // Marks carry their own turn: turning starts the automatic placement again without them.
     m_turns = (m_turns.value_or(0) + 1) % 4;
-    if (m_picked[0] && m_picked[1])
-        registerMarks();
-    else
-        registerAutomatically();
+    m_picked = {false, false};
+    updateMarks();
+    registerAutomatically();
 }
 
 void BackgroundDialog::setPlaced(const report::ScanRegistration::Result &result, const QString &how)
