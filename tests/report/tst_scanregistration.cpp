@@ -158,7 +158,7 @@ void TestScanRegistration::registersScans()
     const ScanImage::Scan read = ScanImage::read(scan.file);
     const ScanRegistration::Result result = ScanRegistration::registerScan(read.image, read.dpi, paper);
     QCOMPARE(result.method, sheetEdges ? ScanRegistration::Method::SheetEdges
-                                       : ScanRegistration::Method::FileResolution);
+                                       : ScanRegistration::Method::CropAndResolution);
     const double corners = cornerError(form, scan, read.fileToImage * result.pixelToPage);
     const double rules = ruleError(form, result.rules);
     qInfo("%s: box corners within %.3f mm, rules within %.3f mm",

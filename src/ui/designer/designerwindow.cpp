@@ -494,7 +494,7 @@ void DesignerWindow::pageBackground()
     if (!page)
         return;
     // The scan is registered to this page's sheet, whatever its size.
-    BackgroundDialog dialog(page->background, page->size(), this);
+    BackgroundDialog dialog(*page, this);
     if (dialog.exec() == QDialog::Accepted)
         m_document->setPageBackground(m_scene->pageIndex(), dialog.background());
 }
