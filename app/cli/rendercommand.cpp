@@ -6,7 +6,7 @@
 #include "core/itemgrid.h"
 #include "core/receiptheader.h"
 #include "report/layoutengine.h"
-#include "report/outputpath.h"
+#include "core/outputpath.h"
 #include "report/report.h"
 #include "report/reportexport.h"
 #include "report/templatefile.h"
@@ -108,7 +108,7 @@ int runRenderCommand(const QStringList &arguments)
         requireInputFile(templatePath, QStringLiteral("--template"), QStringLiteral("模板文件"));
         const QStringList inputs = {databasePath, templatePath};
         // Refused before any work, and again by the export for each file it writes.
-        report::OutputPath::check(outPath, inputs);
+        OutputPath::check(outPath, inputs);
         ReceiptStore store(databasePath);
         store.open();
         report::Report templateReport;

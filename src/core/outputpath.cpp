@@ -1,4 +1,4 @@
-#include "report/outputpath.h"
+#include "core/outputpath.h"
 
 #include "core/error.h"
 
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace report::OutputPath {
+namespace OutputPath {
 
 namespace {
 
@@ -58,4 +58,4 @@ void check(const QString &path, const QStringList &inputs)
     }
 }
 
-} // namespace report::OutputPath
+} // namespace OutputPath
