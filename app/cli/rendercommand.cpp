@@ -7,6 +7,7 @@
 #include "core/receiptheader.h"
 #include "report/layoutengine.h"
 #include "core/outputpath.h"
+#include "journal/journal.h"
 #include "report/report.h"
 #include "report/reportexport.h"
 #include "report/templatefile.h"
@@ -93,12 +94,14 @@ int runRenderCommand(const QStringList &arguments)
     QTextStream err(stderr);
     try {
         if (!jsonPath.isEmpty()) {
+            // A journal that cannot take the receipt is found before anything is stored.
+            Journal(Journal::locationFor(journalUrl, databasePath), databasePath).verify();
             // Store and render in one process: the receipt goes in first, exactly as store does.
             ReceiptStore target(databasePath);
             ReceiptHeader header;
             ItemGrid grid;
             storeReceiptJson(readReceiptJson(jsonPath), target, header, grid);
-            // As store does: the receipt is also kept in the journal.
+            // Written out for the customer, the receipt is issued: it goes into the journal.
             if (!journalReceipt(header, grid, journalUrl, databasePath))
                 return 3;
         }

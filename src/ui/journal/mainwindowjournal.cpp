@@ -302,6 +302,7 @@ void MainWindowJournal::showWindow()
         }
         m_window = new JournalWindow(m_journal->database(), m_form);
         m_window->setTemplatePath(m_form->templatePath());
+        m_window->setProtectedFiles(m_journal->files());
         connect(m_window, &JournalWindow::openRequested, this, &MainWindowJournal::openReceipt);
     }
     m_window->show();
