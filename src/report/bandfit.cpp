@@ -44,8 +44,15 @@ QStringList BandFit::problems(const Page &page)
     }
     const double body = bodyHeight(page);
     if (body < -Tolerance) {
-        lines.append(QStringLiteral("页面 %1 的页眉和页脚共高 %2 mm，超过了可打印的 %3 mm，请在设计器中降低它们的高度。")
-                         .arg(page.name, mm(pageBandsHeight(page)), mm(printable.height())));
+        QStringList names;
+        for (const Band &band : page.bands) {
+            if (band.type == BandType::PageHeader || band.type == BandType::PageFooter)
+                names << QStringLiteral("%1 %2 mm").arg(band.name, mm(band.height));
+        }
+        lines.append(QStringLiteral("页面 %1 的页眉和页脚（%2）共高 %3 mm，超过了可打印的 %4 mm，"
+                                    "请在设计器中降低它们的高度。")
+                         .arg(page.name, names.join(QStringLiteral("、")), mm(pageBandsHeight(page)),
+                              mm(printable.height())));
         return lines;
     }
     for (const Band &band : page.bands) {

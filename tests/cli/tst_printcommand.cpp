@@ -60,7 +60,9 @@ QString TestPrintCommand::writeTemplate(const QSizeF &paper, Page::Orientation o
     Report report = defaultReceiptTemplate();
     report.page(0).paperSize = paper;
     report.page(0).orientation = orientation;
-    report.page(0).margins = QMarginsF(5, 5, 5, 5);
+    // Narrow top and bottom margins: the receipt's title (48 mm) and footer (36 mm) fit between
+    // them on the 93 mm form too, as every band must.
+    report.page(0).margins = QMarginsF(5, 2, 5, 2);
     // The job's title is the template's name: the test finds its PDF by it.
     *marker = u"piaoju-%1"_qs.arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     const QString path = m_dir.filePath(*marker + u".fr3"_qs);

@@ -204,7 +204,7 @@ void TestTemplateFile::malformedFilesNameThePlace_data()
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF7\"?><report version=\"1\"><page name=\"+2++\"/></report>")
         << 1 << 58 << u"report"_qs;
     QTest::newRow("declared GB2312")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"GB2312\"?><report version=\"1\"/>") << 1 << 62
+        << QByteArray("<?xml version=\"1.0\" encoding=\"GB2312\"?><report version=\"1\"/>") << 1 << 61
         << u"report"_qs;
     QTest::newRow("no version") << QByteArray("<report/>") << 1 << 10 << u"report"_qs;
     QTest::newRow("newer version") << QByteArray("<report version=\"9\"/>") << 1 << 22
