@@ -4,6 +4,7 @@
 // scan makes them near 10. The receipts are made on the server in the program's own shape.
 //
 // usage: bench_journal_server [small receipts] [factor]   (default 100000 and 10)
+//        PIAOJU_BENCH_EXPLAIN=1 also prints the server's plans of a trigram and a two-character search
 
 #include "benchsupport.h"
 #include "postgresserver.h"
@@ -143,6 +144,21 @@ int main(int argc, char *argv[])
             });
             figures[c].push_back(ms);
             std::printf("  %-44s %8.2f ms  (%lld found)\n", cases[c].name, ms, static_cast<long long>(count));
+        }
+    }
+    if (qEnvironmentVariableIsSet("PIAOJU_BENCH_EXPLAIN")) {
+        // The plans of a trigram and a two-character search, for a look at which index works.
+        for (const QString &statement :
+             {u"SELECT count(*) FROM receipts WHERE search_text LIKE '%00012345%' AND strpos(search_text, '00012345') > 0"_qs,
+              u"SELECT id FROM (SELECT id, printed_at FROM receipts WHERE regexp_split_to_array(search_text, '') "
+              "@> CAST('{\"𠮷\",\"野\"}' AS text[]) AND strpos(search_text, '𠮷野') > 0 OFFSET 0) AS hits "
+              "ORDER BY printed_at DESC, id DESC LIMIT 50"_qs,
+              u"SELECT count(*) FROM receipts WHERE regexp_split_to_array(search_text, '') "
+              "@> CAST('{\"𠮷\",\"野\"}' AS text[]) AND strpos(search_text, '𠮷野') > 0"_qs}) {
+            QSqlQuery plan(db);
+            if (plan.exec(u"EXPLAIN ANALYZE "_qs + statement))
+                while (plan.next())
+                    std::printf("    %s\n", qPrintable(plan.value(0).toString()));
         }
     }
     std::printf("first page with its count and sum, %lld against %lld receipts (aim: under 3x):\n",

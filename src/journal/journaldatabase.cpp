@@ -711,11 +711,19 @@ QList<JournalRecord> JournalDatabase::search(const JournalFilter &filter, int li
                  + u"(printed_at < ? OR (printed_at = ? AND id < ?))"_qs;
         values << afterTime << afterTime << (stored ? after->storedId : after->id.toString(QUuid::WithoutBraces));
     }
+    // PostgreSQL would walk the print-time index backwards until a page of matches turns up, and
+    // for a rare text or an old date that is every receipt: a search or a date range is found
+    // through its own indexes first (OFFSET 0 keeps the planner from merging the two), and only
+    // its hits are put in order. An unfiltered list keeps the walk, which is what it wants.
+    const bool filtered = !filter.text.trimmed().isEmpty() || filter.from.isValid() || filter.to.isValid();
+    const QString from = isPostgres() && filtered
+                             ? u"(SELECT %1 FROM receipts%2 OFFSET 0) AS hits"_qs.arg(ReceiptColumns, where)
+                             : u"receipts"_qs + where;
     QSqlQuery query(database());
     query.setForwardOnly(true);
     exec(query,
-         u"SELECT %1 FROM receipts%2 ORDER BY printed_at DESC, id DESC LIMIT %3"_qs
-             .arg(ReceiptColumns, where).arg(std::max(0, limit)),
+         u"SELECT %1 FROM %2 ORDER BY printed_at DESC, id DESC LIMIT %3"_qs
+             .arg(ReceiptColumns, from).arg(std::max(0, limit)),
          values);
     return readRecords(query);
 }
