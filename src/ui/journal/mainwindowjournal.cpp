@@ -302,7 +302,7 @@ void MainWindowJournal::showWindow()
         }
         m_window = new JournalWindow(m_journal->database(), m_form);
         m_window->setTemplatePath(m_form->templatePath());
-        m_window->setProtectedFiles(m_journal->files());
+        m_window->setProtectedFiles(m_journal->files() + QStringList{m_form->templatePath()});
         connect(m_window, &JournalWindow::openRequested, this, &MainWindowJournal::openReceipt);
     }
     m_window->show();
