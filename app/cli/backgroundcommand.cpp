@@ -2,7 +2,7 @@
 #include "inputfile.h"
 
 #include "core/error.h"
-#include "report/outputpath.h"
+#include "core/outputpath.h"
 #include "report/report.h"
 #include "report/scanimage.h"
 #include "report/scanregistration.h"
@@ -112,7 +112,7 @@ int runBackgroundCommand(const QStringList &arguments)
         requireInputFile(templatePath, QStringLiteral("TEMPLATE"), QStringLiteral("模板文件"));
         requireInputFile(scanPath, QStringLiteral("SCAN"), QStringLiteral("扫描图片"));
         // The template may be written back in place; a folder, device, FIFO or the scan may not.
-        report::OutputPath::check(outPath, {scanPath});
+        OutputPath::check(outPath, {scanPath});
         report::Report templateReport;
         report::loadTemplate(templateReport, templatePath);
         if (templateReport.pageCount() == 0)

@@ -25,8 +25,9 @@ int printUsage()
     QTextStream(stderr) << "usage: piaoju-cli print --db D [--template T] [--printer NAME] [--copies N]\n"
                            "  prints the receipt stored in D through template T (default: the\n"
                            "  printpf.fr3 beside the program) on printer NAME (default: the\n"
-                           "  template's printer); texts that do not fit their boxes are listed\n"
-                           "  on standard error\n";
+                           "  template's printer, else the system's default printer; when that\n"
+                           "  is not installed nothing is printed); texts that do not fit their\n"
+                           "  boxes are listed on standard error\n";
     return 2;
 }
 
@@ -77,9 +78,14 @@ int runPrintCommand(const QStringList &arguments)
         if (!printerName.isEmpty() && !printers.contains(printerName))
             throw Error(QStringLiteral("没有名为“%1”的打印机；已安装的打印机：%2")
                             .arg(printerName, printers.join(QStringLiteral("、"))));
-        const QString target = printerName.isEmpty()
-            ? catalog.resolve(templateReport.printOptions().printerName)
-            : printerName;
+        QString target = printerName;
+        if (target.isEmpty()) {
+            // Nobody is there to confirm a printer put in the place of the one meant.
+            const PrinterCatalog::Choice choice = catalog.choose(templateReport.printOptions().printerName);
+            if (choice.printer.isEmpty())
+                throw Error(QStringLiteral("%1；没有打印。请用 --printer 指定打印机。").arg(choice.problem));
+            target = choice.printer;
+        }
 
         report::LayoutEngine engine(templateReport);
         engine.addDataset(&store.dataset());

@@ -6,7 +6,8 @@
 #include "core/itemgrid.h"
 #include "core/receiptheader.h"
 #include "report/layoutengine.h"
-#include "report/outputpath.h"
+#include "core/outputpath.h"
+#include "journal/journal.h"
 #include "report/report.h"
 #include "report/reportexport.h"
 #include "report/templatefile.h"
@@ -93,12 +94,14 @@ int runRenderCommand(const QStringList &arguments)
     QTextStream err(stderr);
     try {
         if (!jsonPath.isEmpty()) {
+            // A journal that cannot take the receipt is found before anything is stored.
+            Journal(Journal::locationFor(journalUrl, databasePath), databasePath).verify();
             // Store and render in one process: the receipt goes in first, exactly as store does.
             ReceiptStore target(databasePath);
             ReceiptHeader header;
             ItemGrid grid;
             storeReceiptJson(readReceiptJson(jsonPath), target, header, grid);
-            // As store does: the receipt is also kept in the journal.
+            // Written out for the customer, the receipt is issued: it goes into the journal.
             if (!journalReceipt(header, grid, journalUrl, databasePath))
                 return 3;
         }
@@ -108,7 +111,7 @@ int runRenderCommand(const QStringList &arguments)
         requireInputFile(templatePath, QStringLiteral("--template"), QStringLiteral("模板文件"));
         const QStringList inputs = {databasePath, templatePath};
         // Refused before any work, and again by the export for each file it writes.
-        report::OutputPath::check(outPath, inputs);
+        OutputPath::check(outPath, inputs);
         ReceiptStore store(databasePath);
         store.open();
         report::Report templateReport;

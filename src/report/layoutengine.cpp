@@ -1,5 +1,6 @@
 #include "report/layoutengine.h"
 
+#include "report/bandfit.h"
 #include "report/dataset.h"
 #include "report/datasetrun.h"
 #include "report/expressionfunction.h"
@@ -447,6 +448,12 @@ PreparedReport LayoutEngine::prepare()
                                          .arg(page.size().width())
                                          .arg(page.size().height())
                                          .arg(PageLimits::MaxSide));
+                continue;
+            }
+            // A design whose bands cannot fit its paper would print cut bands or a page per row
+            // without its totals: it is refused, not laid out.
+            if (const QStringList unfit = BandFit::problems(page); !unfit.isEmpty()) {
+                result.errors += unfit;
                 continue;
             }
             if (!progress.roomForPage(result.pages.size(), page.size().height(), result.errors))

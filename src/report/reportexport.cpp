@@ -1,6 +1,6 @@
 #include "report/reportexport.h"
 
-#include "report/outputpath.h"
+#include "core/outputpath.h"
 #include "report/pagepainter.h"
 #include "report/preparedreport.h"
 

@@ -38,10 +38,18 @@ public:
     Report parse()
     {
         Report report;
-        if (!m_xml.readNextStartElement())
+        // The declaration is seen only at its own token: its encoding is kept from there.
+        QString encoding;
+        if (m_xml.readNext() == QXmlStreamReader::StartDocument)
+            encoding = m_xml.documentEncoding().toString();
+        if (m_xml.tokenType() != QXmlStreamReader::StartElement && !m_xml.readNextStartElement())
             failOrXmlError(QStringLiteral("文件中没有 <report> 元素"));
         if (m_xml.name() != u"report")
             fail(QStringLiteral("根元素应为 <report>，而不是 <%1>").arg(m_xml.name()));
+        // The program writes templates in UTF-8 only; text read through another declared encoding
+        // could not be saved back as it was read.
+        if (!encoding.isEmpty() && encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
+            fail(QStringLiteral("模板声明的编码是 %1；模板文件只能用 UTF-8 编码").arg(encoding));
         readVersion();
         report.setMainDatasetName(text("maindataset"_L1));
         QList<Page> pages;

@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "journal/journalcsv.h"
+#include "core/outputpath.h"
 #include "journal/journaldatabase.h"
 
 #include <QCheckBox>
@@ -184,20 +185,15 @@ void JournalWindow::openCurrent(bool asNew)
 
 qint64 JournalWindow::exportCsv(const QString &path)
 {
-    return JournalCsv::exportTo(m_journal, filter(), path);
+    return JournalCsv::exportTo(m_journal, filter(), path, m_protectedFiles);
 }
 
 int JournalWindow::exportPdf(const QString &path)
 {
+    OutputPath::check(path, m_journal.files() + m_protectedFiles);
     QList<JournalRecord> records;
-    const JournalFilter current = filter();
-    QList<JournalRecord> page = m_journal.search(current, 500);
-    while (!page.isEmpty()) {
-        records += page;
-        const JournalRecord last = page.last();
-        page = m_journal.search(current, 500, &last);
-    }
-    return JournalPdf::exportTo(records, m_templatePath, path);
+    m_journal.forEach(filter(), [&records](const JournalRecord &record) { records.append(record); });
+    return JournalPdf::exportTo(records, m_templatePath, path, m_journal.files() + m_protectedFiles);
 }
 
 void JournalWindow::chooseCsv()

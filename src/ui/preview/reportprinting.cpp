@@ -57,10 +57,24 @@ void checkQueueAccepts(const QPrinter &printer)
     const char *accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options,
                                           dest->options);
     const bool refuses = accepting && qstrcmp(accepting, "false") == 0;
+    // IPP printer-state 5 is "stopped" (cupsdisable, or paused after an error): the queue takes
+    // the job and holds it, and the receipt would come out later, unasked, on whatever is loaded.
+    const char *state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const bool stopped = state && qstrcmp(state, "5") == 0;
+    const QString reasons = QString::fromUtf8(
+        cupsGetOption("printer-state-reasons", dest->num_options, dest->options));
     cupsFreeDests(1, dest);
     if (refuses)
         throw Error(QStringLiteral("打印机“%1”目前不接受打印作业，请在打印机管理中启用它。")
                         .arg(printer.printerName()));
+    if (stopped) {
+        throw Error(QStringLiteral("打印机“%1”已暂停（停用）%2，作业不会打印出来；没有发送。"
+                                   "请在打印机管理中恢复它后再打印。")
+                        .arg(printer.printerName(),
+                             reasons.isEmpty() || reasons == u"none"
+                                 ? QString()
+                                 : QStringLiteral("，状态：%1").arg(reasons)));
+    }
 }
 
 } // namespace

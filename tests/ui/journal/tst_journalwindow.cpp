@@ -5,6 +5,7 @@
 #include "ui/itemgrid/itemgridview.h"
 
 #include "core/capitals.h"
+#include "core/error.h"
 #include "core/itemgrid.h"
 #include "journal/journal.h"
 
@@ -236,6 +237,24 @@ private Q_SLOTS:
         QVERIFY(pdfFile.read(5) == "%PDF-");
         // The receipt database still holds what the print command put there (nothing).
         QCOMPARE(stored(m_window->databasePath(), u"select count(*) from fp"_qs), u"0"_qs);
+    }
+
+    // The window's exports go through the same output check as the command line: never the
+    // journal, the receipt database or the template they are made from.
+    void exportsNeverReplaceWhatTheyComeFrom()
+    {
+        fill();
+        JournalWindow &w = window();
+        const QString journal = m_dir->filePath(u"journal.db"_qs);
+        const QString before = stored(journal, u"select count(*) from receipts"_qs);
+        QCOMPARE(before, u"250"_qs);
+        for (const QString &name : {u"journal.db"_qs, u"printdb.mdb"_qs, u"printpf.fr3"_qs}) {
+            const QString path = m_dir->filePath(name);
+            QVERIFY_THROWS_EXCEPTION(Error, w.exportCsv(path));
+            QVERIFY_THROWS_EXCEPTION(Error, w.exportPdf(path));
+        }
+        QCOMPARE(stored(journal, u"select count(*) from receipts"_qs), before);
+        QCOMPARE(stored(m_form->databasePath(), u"select count(*) from fp"_qs), u"0"_qs);
     }
 
     void printProposesTheNextNumberAndAsksBeforeADuplicate()
