@@ -26,7 +26,8 @@ int printUsage()
                            "  prints the receipt stored in D through template T (default: the\n"
                            "  printpf.fr3 beside the program) on printer NAME (default: the\n"
                            "  template's printer); texts that do not fit their boxes are listed\n"
-                           "  on standard error\n";
+                           "  on standard error; a barcode that cannot be printed at the printer's\n"
+                           "  resolution stops it (exit 1)\n";
     return 2;
 }
 
@@ -104,7 +105,7 @@ int runPrintCommand(const QStringList &arguments)
         // The queue lists the job under the template's name.
         printer.setDocName(QFileInfo(templatePath).completeBaseName());
         printer.setCopyCount(copies > 0 ? copies : qMax(1, templateReport.printOptions().copies));
-        ReportPrinting::print(prepared, printer);
+        ReportPrinting::print(prepared, printer, 0, &templateReport);
         err << QStringLiteral("已发送到打印机“%1”，%2 页。").arg(target).arg(prepared.pages.size())
             << '\n';
         return 0;

@@ -1,6 +1,7 @@
 #include "ui/preview/reportprinting.h"
 
 #include "core/error.h"
+#include "report/barcodecheck.h"
 #include "report/calibrationstore.h"
 #include "report/pagepainter.h"
 #include "report/preparedreport.h"
@@ -90,11 +91,23 @@ QList<int> selectedPages(const QPrinter &printer, int pageCount, int currentPage
     return pages;
 }
 
-void print(const report::PreparedReport &prepared, QPrinter &printer, int currentPage)
+double barcodeDpi(const QPrinter &printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return report::BarcodeCheck::ExportDpi;
+    return printer.resolution();
+}
+
+void print(const report::PreparedReport &prepared, QPrinter &printer, int currentPage,
+           const report::Report *report)
 {
     const QList<int> pages = selectedPages(printer, prepared.pages.size(), currentPage);
     if (pages.isEmpty())
         return;
+    const QStringList unprintable = report::BarcodeCheck::check(prepared, barcodeDpi(printer), report);
+    if (!unprintable.isEmpty())
+        throw Error(QStringLiteral("下列条码在打印机“%1”上无法打印，没有打印：\n%2")
+                        .arg(printer.printerName(), unprintable.join(u'\n')));
 
     // Queues that make copies themselves get the job once; otherwise (PDF files) we repeat it.
     const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
