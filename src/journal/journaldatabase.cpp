@@ -1,5 +1,7 @@
 #include "journaldatabase.h"
 
+#include "scannednumbers.h"
+
 #include "receiptnumber.h"
 
 #include "core/error.h"
@@ -465,6 +467,9 @@ QString JournalDatabase::whereClause(const JournalFilter &filter, QVariantList *
         *values << filter.to.toString(DateFormat);
     }
     const QString text = filter.text.trimmed().toLower();
+    // The text's conditions are gathered apart: a receipt whose number a scanned text carries as
+    // a whole word matches it as well.
+    const qsizetype textStart = conditions.size();
     if (m_textIndex && text.size() >= 3) {
         // The index finds the candidates; instr() keeps the match exact.
         conditions << u"rowid IN (SELECT rowid FROM receipts_text WHERE receipts_text MATCH ?)"_qs;
@@ -477,6 +482,20 @@ QString JournalDatabase::whereClause(const JournalFilter &filter, QVariantList *
     if (!text.isEmpty()) {
         conditions << (isPostgres() ? u"strpos(search_text, ?) > 0"_qs : u"instr(search_text, ?) > 0"_qs);
         *values << text;
+    }
+    const QStringList scanned = ScannedNumbers::candidates(filter.text);
+    if (!scanned.isEmpty()) {
+        const QStringList textConditions = conditions.mid(textStart);
+        conditions.resize(textStart);
+        conditions << u"((%1) OR number IN (%2))"_qs.arg(textConditions.join(u" AND "_qs),
+                                                         QStringList(scanned.size(), u"?"_qs).join(u", "_qs));
+        for (const QString &number : scanned)
+            *values << number;
+    }
+    if (!filter.numbers.isEmpty()) {
+        conditions << u"number IN (%1)"_qs.arg(QStringList(filter.numbers.size(), u"?"_qs).join(u", "_qs));
+        for (const QString &number : filter.numbers)
+            *values << number;
     }
     if (filter.minTotal) {
         conditions << u"total_value >= ?"_qs;

@@ -53,6 +53,7 @@ Q_SIGNALS:
 
 private:
     void openCurrent(bool asNew);
+    void openScanned();
     void chooseCsv();
     void choosePdf();
 
