@@ -71,6 +71,45 @@ QString reason(int result, const QString &symbologyName)
     }
 }
 
+// The quiet zone each 2D standard asks for, in modules on every side (Zint adds the same with
+// BARCODE_QUIET_ZONES in its own output).
+int quietZone(int symbology, bool wanted)
+{
+    if (!wanted)
+        return 0;
+    switch (symbology) {
+    case BARCODE_QRCODE: return 4;
+    case BARCODE_PDF417: return 2;
+    default: return 1; // Data Matrix
+    }
+}
+
+// A matrix or stacked code straight from the encoder's modules: each row's dark runs as one
+// rectangle. Zint's vector output would give the same rectangles at several times the cost.
+BarcodeSymbol fromModules(const zint_symbol &s, int quiet)
+{
+    BarcodeSymbol symbol;
+    double y = quiet;
+    for (int row = 0; row < s.rows; ++row) {
+        // Rows without a height of their own (QR, Data Matrix) are one module high.
+        const double height = s.row_height[row] > 0 ? s.row_height[row] : 1.0;
+        int column = 0;
+        while (column < s.width) {
+            if (!((s.encoded_data[row][column >> 3] >> (column & 7)) & 1)) {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column < s.width && ((s.encoded_data[row][column >> 3] >> (column & 7)) & 1))
+                ++column;
+            symbol.bars.append(QRectF(quiet + start, y, column - start, height));
+        }
+        y += height;
+    }
+    symbol.size = QSizeF(s.width + 2 * quiet, y + quiet);
+    return symbol;
+}
+
 struct SymbolDeleter
 {
     const ZintLibrary *zint;
@@ -82,6 +121,33 @@ BarcodeSymbol failed(const QString &message)
     BarcodeSymbol symbol;
     symbol.error = message;
     return symbol;
+}
+
+// A linear code from Zint's vector output, which places the human-readable text and lets EAN
+// guard bars reach below the others.
+BarcodeSymbol fromVector(zint_symbol &s, const ZintLibrary &zint)
+{
+    if (zint.bufferVector(&s) >= ZINT_ERROR || !s.vector)
+        return failed(QStringLiteral("无法生成图形（%1）").arg(QString::fromUtf8(s.errtxt)));
+    BarcodeSymbol encoded;
+    const zint_vector &vector = *s.vector;
+    encoded.size = QSizeF(vector.width, vector.height);
+    for (const zint_vector_rect *rect = vector.rectangles; rect; rect = rect->next) {
+        if (rect->colour == -1 || rect->colour == 7) // foreground or black; never the background
+            encoded.bars.append(QRectF(rect->x, rect->y, rect->width, rect->height));
+    }
+    for (const zint_vector_string *string = vector.strings; string; string = string->next) {
+        BarcodeSymbol::Label label;
+        label.position = QPointF(string->x, string->y);
+        label.size = string->fsize;
+        label.anchor = string->halign == 1   ? BarcodeSymbol::Label::Anchor::Left
+                       : string->halign == 2 ? BarcodeSymbol::Label::Anchor::Right
+                                             : BarcodeSymbol::Label::Anchor::Centre;
+        label.text = QString::fromUtf8(reinterpret_cast<const char *>(string->text), string->length);
+        encoded.labels.append(label);
+    }
+    encoded.barHeight = s.height;
+    return encoded;
 }
 
 } // namespace
@@ -113,12 +179,15 @@ BarcodeSymbol BarcodeEncoder::encode(const BarcodeOptions &options, const QStrin
         return failed(QStringLiteral("条码库无法分配内存"));
     zint_symbol *s = symbol.get();
     s->symbology = symbology;
-    s->input_mode = UNICODE_MODE;
+    const QByteArray data = content.toUtf8();
+    const bool ascii = isAscii(data);
+    // ASCII goes in as bytes: the same symbol (Zint's UTF-8 mode would only look for characters
+    // of other code pages in it), in half the time for a QR code.
+    s->input_mode = ascii ? DATA_MODE : UNICODE_MODE;
     s->scale = 0.5f; // vector output in modules: Zint draws 2 units per module at scale 1
     s->show_hrt = options.humanReadable ? 1 : 0;
     s->output_options = options.quietZone ? BARCODE_QUIET_ZONES : BARCODE_NO_QUIET_ZONES;
-    const QByteArray data = content.toUtf8();
-    if (carriesEci(symbology) && !isAscii(data))
+    if (carriesEci(symbology) && !ascii)
         s->eci = Utf8Eci;
     switch (symbology) {
     case BARCODE_QRCODE:
@@ -137,29 +206,11 @@ BarcodeSymbol BarcodeEncoder::encode(const BarcodeOptions &options, const QStrin
         return failed(QStringLiteral("内容 “%1” 不能编成 %2：%3（%4）")
                           .arg(shown(content), name, reason(result, name),
                                QString::fromUtf8(s->errtxt)));
-    if (m_zint.bufferVector(s) >= ZINT_ERROR || !s->vector)
-        return failed(QStringLiteral("内容 “%1” 编成 %2 后无法生成图形（%3）")
-                          .arg(shown(content), name, QString::fromUtf8(s->errtxt)));
-
-    BarcodeSymbol encoded;
-    const zint_vector &vector = *s->vector;
-    encoded.size = QSizeF(vector.width, vector.height);
-    for (const zint_vector_rect *rect = vector.rectangles; rect; rect = rect->next) {
-        if (rect->colour == -1 || rect->colour == 7) // foreground or black; never the background
-            encoded.bars.append(QRectF(rect->x, rect->y, rect->width, rect->height));
-    }
-    for (const zint_vector_string *string = vector.strings; string; string = string->next) {
-        BarcodeSymbol::Label label;
-        label.position = QPointF(string->x, string->y);
-        label.size = string->fsize;
-        label.anchor = string->halign == 1   ? BarcodeSymbol::Label::Anchor::Left
-                       : string->halign == 2 ? BarcodeSymbol::Label::Anchor::Right
-                                             : BarcodeSymbol::Label::Anchor::Centre;
-        label.text = QString::fromUtf8(reinterpret_cast<const char *>(string->text), string->length);
-        encoded.labels.append(label);
-    }
-    if (BarcodeOptions::isLinear(options.symbology))
-        encoded.barHeight = s->height;
+    const BarcodeSymbol encoded = BarcodeOptions::isLinear(options.symbology)
+        ? fromVector(*s, m_zint)
+        : fromModules(*s, quietZone(symbology, options.quietZone));
+    if (!encoded.error.isEmpty())
+        return failed(QStringLiteral("内容 “%1” 编成 %2 后%3").arg(shown(content), name, encoded.error));
     if (encoded.bars.isEmpty())
         return failed(QStringLiteral("内容 “%1” 编成 %2 后没有条纹").arg(shown(content), name));
     return encoded;

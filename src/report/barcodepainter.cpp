@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 
 namespace report {
@@ -50,12 +51,25 @@ void BarcodePainter::paint(QPainter &painter, const QRectF &rectMm, const Barcod
         painter.restore();
         return;
     }
-    QPainterPath bars;
-    bars.setFillRule(Qt::WindingFill); // touching modules fill as one area, without seams
-    for (const QRectF &bar : symbol->bars)
-        bars.addRect(placement.map(bar));
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillPath(bars, Qt::black);
+    const QPaintEngine *engine = painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::Raster) {
+        // Pixels: rectangles on whole dots fill exactly, and far quicker than one path.
+        QList<QRectF> bars;
+        bars.reserve(symbol->bars.size());
+        for (const QRectF &bar : symbol->bars)
+            bars.append(placement.map(bar));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawRects(bars);
+    } else {
+        // PDF and printers: one filled area, so that viewers show no seam where modules touch.
+        QPainterPath bars;
+        bars.setFillRule(Qt::WindingFill);
+        for (const QRectF &bar : symbol->bars)
+            bars.addRect(placement.map(bar));
+        painter.fillPath(bars, Qt::black);
+    }
 
     if (!symbol->labels.isEmpty()) {
         const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96.0;
