@@ -13,7 +13,7 @@ namespace report {
 // A symbol that could not be encoded has no bars and says why in error.
 struct BarcodeSymbol
 {
-    // A piece of the human-readable line; position is the baseline point, anchored as align says.
+    // A piece of the human-readable line; position is its baseline point, anchored as anchor says.
     struct Label
     {
         enum class Anchor { Centre, Left, Right };

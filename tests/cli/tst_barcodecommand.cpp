@@ -80,19 +80,19 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
     }
 
-    // On paper the printer's own resolution decides: 1.5 mm leave 0.04 mm modules, under two
-    // dots of any printer; nothing is printed and the code is named.
+    // On paper the printer driver's resolution decides, not Qt's nominal 1200 dpi: 3.7 mm leave
+    // 0.1 mm modules, two dots at 600 dpi but not at the 300 dpi of the test queue's driver.
     void printRefusesACodeTooFineForThePrinter()
     {
         const QString why = PrintQueue::unavailable();
         if (!why.isEmpty())
             QSKIP(qPrintable(why));
         const Run run = cli({u"print"_qs, u"--db"_qs, m_db, u"--template"_qs,
-                             templateWithCode(u"printfine.fr3"_qs, QSizeF(1.5, 1.5)),
+                             templateWithCode(u"printfine.fr3"_qs, QSizeF(3.7, 3.7)),
                              u"--printer"_qs, u"PDF"_qs});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(u"条码 票号二维码："_qs), qPrintable(run.err));
-        QVERIFY2(run.err.contains(u"dpi 的两个点"_qs), qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"不到 300 dpi 的两个点"_qs), qPrintable(run.err));
         QVERIFY2(!run.err.contains(u"已发送到打印机"_qs), qPrintable(run.err));
     }
 

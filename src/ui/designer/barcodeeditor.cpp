@@ -68,7 +68,6 @@ BarcodeEditor::BarcodeEditor(Apply apply, QWidget *parent)
 
 void BarcodeEditor::setOptions(const report::BarcodeOptions &options)
 {
-    m_updating = true;
     int index = m_symbology->findData(options.symbology);
     if (index < 0) {
         // A name from the file that no encoder knows stays visible until another is picked.
@@ -83,7 +82,6 @@ void BarcodeEditor::setOptions(const report::BarcodeOptions &options)
     const bool qr = options.symbology == u"qr";
     m_errorCorrection->setEnabled(qr);
     m_humanReadable->setEnabled(report::BarcodeOptions::isLinear(options.symbology));
-    m_updating = false;
 }
 
 void BarcodeEditor::setProblem(const QString &problem)

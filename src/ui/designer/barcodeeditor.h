@@ -31,7 +31,6 @@ public:
 
 private:
     Apply m_apply;
-    bool m_updating = false;
     QComboBox *m_symbology;
     QComboBox *m_errorCorrection;
     QCheckBox *m_humanReadable;

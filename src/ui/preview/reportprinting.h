@@ -23,8 +23,9 @@ QList<int> selectedPages(const QPrinter &printer, int pageCount, int currentPage
 void print(const report::PreparedReport &prepared, QPrinter &printer, int currentPage = 0,
            const report::Report *report = nullptr);
 
-// The resolution barcodes are checked at: the printer's, and BarcodeCheck::ExportDpi for a PDF
-// file, which is printed later on a printer nobody knows yet.
+// The resolution barcodes are checked at: the printer driver's (as CUPS has it for the queue,
+// not Qt's nominal 1200 dpi), and BarcodeCheck::ExportDpi for a PDF file, which is printed later
+// on a printer nobody knows yet.
 double barcodeDpi(const QPrinter &printer);
 
 } // namespace ReportPrinting
