@@ -27,7 +27,8 @@ int printUsage()
                            "  printpf.fr3 beside the program) on printer NAME (default: the\n"
                            "  template's printer, else the system's default printer; when that\n"
                            "  is not installed nothing is printed); texts that do not fit their\n"
-                           "  boxes are listed on standard error\n";
+                           "  boxes are listed on standard error; a barcode that cannot be\n"
+                           "  printed at the printer's resolution stops it (exit 1)\n";
     return 2;
 }
 
@@ -110,7 +111,7 @@ int runPrintCommand(const QStringList &arguments)
         // The queue lists the job under the template's name.
         printer.setDocName(QFileInfo(templatePath).completeBaseName());
         printer.setCopyCount(copies > 0 ? copies : qMax(1, templateReport.printOptions().copies));
-        ReportPrinting::print(prepared, printer);
+        ReportPrinting::print(prepared, printer, 0, &templateReport);
         err << QStringLiteral("已发送到打印机“%1”，%2 页。").arg(target).arg(prepared.pages.size())
             << '\n';
         return 0;

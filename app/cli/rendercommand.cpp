@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "core/receiptheader.h"
+#include "report/barcodecheck.h"
 #include "report/layoutengine.h"
 #include "core/outputpath.h"
 #include "journal/journal.h"
@@ -34,7 +35,8 @@ int renderUsage()
                            "  inch (10 to 600, default 150). FILE must be a new or regular file\n"
                            "  other than D and T. With --json, first stores receipt R (JSON as for\n"
                            "  store; - for standard input) in D and keeps it in the journal\n"
-                           "  (--journal URL, else journal.db beside D)\n";
+                           "  (--journal URL, else journal.db beside D). A barcode that cannot be\n"
+                           "  printed at 300 dpi writes nothing and exits 1\n";
     return 2;
 }
 
@@ -130,6 +132,20 @@ int runRenderCommand(const QStringList &arguments)
                                     .arg(QDir::toNativeSeparators(databasePath),
                                          QDir::toNativeSeparators(templatePath),
                                          QDir::toNativeSeparators(outPath))
+                << '\n';
+            return 1;
+        }
+        // A code no scanner could read is not written at all, rather than as a picture that
+        // looks right; checked at the resolution a PDF or PNG is printed at later.
+        const QStringList unprintable = report::BarcodeCheck::check(
+            prepared, report::BarcodeCheck::ExportDpi, &templateReport);
+        if (!unprintable.isEmpty()) {
+            for (const QString &line : unprintable) {
+                if (!prepared.errors.contains(line)) // a code that did not encode is listed above
+                    err << line << '\n';
+            }
+            err << "error: " << QStringLiteral("有条码无法打印，没有写出 %1。")
+                                    .arg(QDir::toNativeSeparators(outPath))
                 << '\n';
             return 1;
         }

@@ -1,6 +1,7 @@
 #include "journaldatabase.h"
 
 #include "journalschema.h"
+#include "scannednumbers.h"
 #include "receiptnumber.h"
 
 #include "core/error.h"
@@ -585,6 +586,9 @@ QString JournalDatabase::whereClause(const JournalFilter &filter, QVariantList *
         *values << filter.to.toString(DateFormat);
     }
     const QString text = filter.text.trimmed().toLower();
+    // The text's conditions are gathered apart: a receipt whose number a scanned text carries as
+    // a whole word matches it as well.
+    const qsizetype textStart = conditions.size();
     // Trigrams are of characters: 𠮷野 is two, though three UTF-16 units.
     if (m_textIndex && characterCount(text) >= 3) {
         // The index finds the candidates; instr() keeps the match exact.
@@ -616,6 +620,20 @@ QString JournalDatabase::whereClause(const JournalFilter &filter, QVariantList *
     if (!text.isEmpty()) {
         conditions << (isPostgres() ? u"strpos(search_text, ?) > 0"_qs : u"instr(search_text, ?) > 0"_qs);
         *values << text;
+    }
+    const QStringList scanned = ScannedNumbers::candidates(filter.text);
+    if (!scanned.isEmpty()) {
+        const QStringList textConditions = conditions.mid(textStart);
+        conditions.resize(textStart);
+        conditions << u"((%1) OR number IN (%2))"_qs.arg(textConditions.join(u" AND "_qs),
+                                                         QStringList(scanned.size(), u"?"_qs).join(u", "_qs));
+        for (const QString &number : scanned)
+            *values << number;
+    }
+    if (!filter.numbers.isEmpty()) {
+        conditions << u"number IN (%1)"_qs.arg(QStringList(filter.numbers.size(), u"?"_qs).join(u", "_qs));
+        for (const QString &number : filter.numbers)
+            *values << number;
     }
     if (filter.minTotal) {
         conditions << u"total_value >= ?"_qs;

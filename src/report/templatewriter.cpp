@@ -99,6 +99,20 @@ void writeObject(QXmlStreamWriter &xml, const ReportObject &object)
         writeFrame(xml, style.frame);
         xml.writeTextElement(u"data"_qs, QString::fromLatin1(object.imageData.toBase64()));
         break;
+    case ObjectType::Barcode: {
+        const BarcodeOptions &barcode = object.barcode;
+        xml.writeAttribute(u"symbology"_qs, xmlSafe(barcode.symbology));
+        // Options are written only where they differ from what reading assumes.
+        if (barcode.errorCorrection != u'M')
+            xml.writeAttribute(u"eclevel"_qs, QString(barcode.errorCorrection));
+        if (barcode.humanReadable)
+            xml.writeAttribute(u"humanreadable"_qs, boolText(true));
+        if (!barcode.quietZone)
+            xml.writeAttribute(u"quietzone"_qs, boolText(false));
+        writeFrame(xml, style.frame);
+        writeContent(xml, xmlSafe(object.text));
+        break;
+    }
     }
     xml.writeEndElement();
 }

@@ -99,6 +99,13 @@ private Q_SLOTS:
         QTest::newRow("search") << QStringList{u"--search"_qs, u"张三"_qs} << QStringList{u"0003"_qs, u"0001"_qs};
         QTest::newRow("amounts") << QStringList{u"--min"_qs, u"20"_qs, u"--max"_qs, u"100"_qs}
                                  << QStringList{u"0003"_qs};
+        // What a scanner types from a receipt's code: the number standing in it as a whole word.
+        QTest::newRow("scanned link") << QStringList{u"--search"_qs, u"https://fp.example.cn/verify?no=0002&total=200"_qs}
+                                      << QStringList{u"0002"_qs};
+        QTest::newRow("scanned text") << QStringList{u"--search"_qs, u"票据号码 0001，金额 10.00 元"_qs}
+                                      << QStringList{u"0001"_qs};
+        QTest::newRow("number inside a longer word") << QStringList{u"--search"_qs, u"no=X0002"_qs}
+                                                     << QStringList{};
     }
     void listFilters()
     {

@@ -286,6 +286,7 @@ QString DesignDocument::uniqueName(report::ObjectType type, const QSet<QString> 
     case report::ObjectType::Line: prefix = QStringLiteral("Line"); break;
     case report::ObjectType::Rectangle: prefix = QStringLiteral("Shape"); break;
     case report::ObjectType::Picture: prefix = QStringLiteral("Picture"); break;
+    case report::ObjectType::Barcode: prefix = QStringLiteral("Barcode"); break;
     }
     for (int n = lastTaken ? *lastTaken + 1 : 1;; ++n) {
         const QString name = prefix + QString::number(n);

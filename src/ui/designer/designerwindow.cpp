@@ -19,6 +19,7 @@
 #include "report/formpaper.h"
 #include "report/imagereader.h"
 #include "report/rasterimage.h"
+#include "report/receiptnumbercode.h"
 #include "report/startingtemplate.h"
 #include "ui/paper/backgrounddialog.h"
 
@@ -206,6 +207,12 @@ void DesignerWindow::createActions()
         [this] { insertRectangle(); });
     add(QStringLiteral("insertPicture"), QStringLiteral("图片..."), QKeySequence(),
         [this] { insertPicture(); });
+    add(QStringLiteral("insertBarcode"), QStringLiteral("条码"), QKeySequence(),
+        [this] { insertBarcode(); })
+        ->setToolTip(QStringLiteral("二维码或条形码，内容可以是票据的字段"));
+    add(QStringLiteral("insertReceiptNumberCode"), QStringLiteral("票号二维码（空白角落）"),
+        QKeySequence(), [this] { insertReceiptNumberCode(); })
+        ->setToolTip(QStringLiteral("在标题区域的空白角落放一个票据号码的二维码，扫描后可在票据记录中找到这张票据"));
     add(QStringLiteral("removeBand"), QStringLiteral("删除区域"), QKeySequence(),
         [this] { removeBand(); });
     add(QStringLiteral("pageSetup"), QStringLiteral("页面设置..."), QKeySequence(),
@@ -282,7 +289,7 @@ void DesignerWindow::createMenusAndToolBars()
 
     QMenu *insert = menuBar()->addMenu(QStringLiteral("插入(&I)"));
     insert->addActions({a("insertText"), a("insertLine"), a("insertRectangle"),
-                        a("insertPicture")});
+                        a("insertPicture"), a("insertBarcode"), a("insertReceiptNumberCode")});
     insert->addSeparator();
     QMenu *bands = insert->addMenu(QStringLiteral("加入区域"));
     bands->setObjectName(QStringLiteral("bandMenu"));
@@ -335,7 +342,7 @@ void DesignerWindow::createMenusAndToolBars()
     QToolBar *objects = addToolBar(QStringLiteral("对象"));
     objects->setObjectName(QStringLiteral("objectToolBar"));
     objects->addActions({a("insertText"), a("insertLine"), a("insertRectangle"),
-                         a("insertPicture")});
+                         a("insertPicture"), a("insertBarcode")});
     auto *bandButton = new QToolButton(objects);
     bandButton->setText(QStringLiteral("加入区域"));
     bandButton->setMenu(bands);
@@ -380,7 +387,7 @@ void DesignerWindow::updateActions()
         ->setEnabled(single && single->type == report::ObjectType::Text
                      && !m_scene->formBoxes().isEmpty());
     const bool hasBand = m_scene->currentBandId() >= 0;
-    for (const char *name : {"insertText", "insertLine", "insertRectangle", "insertPicture",
+    for (const char *name : {"insertText", "insertLine", "insertRectangle", "insertPicture", "insertBarcode",
                              "removeBand", "bandSettings", "paste"})
         action(QString::fromLatin1(name))->setEnabled(hasBand);
     action(QStringLiteral("showData"))->setEnabled(m_dataset != nullptr
@@ -623,6 +630,33 @@ void DesignerWindow::insertPicture()
     const double height = image.width() > 0 ? width * image.height() / image.width() : width;
     picture.geometry = QRectF(DefaultPlace, QSizeF(width, DesignLayout::roundMm(height)));
     drawObject(picture);
+}
+
+void DesignerWindow::insertBarcode()
+{
+    // A QR code of the receipt number: the code most receipts carry, square, 20 mm a side.
+    report::ReportObject code;
+    code.type = report::ObjectType::Barcode;
+    code.text = QStringLiteral("[frxDBDataset1.\"发票号码\"]");
+    code.geometry = QRectF(DefaultPlace, QSizeF(20.0, 20.0));
+    drawObject(code);
+}
+
+void DesignerWindow::insertReceiptNumberCode()
+{
+    const report::Page *page = m_scene->page();
+    if (!page)
+        return;
+    const std::optional<report::ReceiptNumberCode> placed = report::ReceiptNumberCode::place(*page);
+    if (!placed) {
+        statusBar()->showMessage(QStringLiteral("标题区域没有放得下 %1 mm 二维码的空白角落；"
+                                                "请用“条码”自己画出它的位置。")
+                                     .arg(report::ReceiptNumberCode::SmallestSide),
+                                 8000);
+        return;
+    }
+    const int id = m_document->addObject(placed->bandId, placed->code);
+    m_scene->selectObjects({id});
 }
 
 void DesignerWindow::addBand(int type)

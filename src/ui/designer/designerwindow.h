@@ -103,6 +103,8 @@ private:
     void insertLine();
     void insertRectangle();
     void insertPicture();
+    void insertBarcode();
+    void insertReceiptNumberCode();
     void addBand(int type);
     void removeBand();
     void copy();

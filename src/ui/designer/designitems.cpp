@@ -1,5 +1,7 @@
 #include "designitems.h"
 
+#include "barcodesample.h"
+
 #include "banddescription.h"
 #include "designdocument.h"
 #include "designlayout.h"
@@ -211,7 +213,12 @@ void ObjectItem::sync()
     setPos(sceneRect.topLeft());
     // The canvas shows fields short; the tooltip has the whole text.
     const report::ReportObject *object = m_scene->document()->report().object(m_objectId);
-    setToolTip(object && object->type == report::ObjectType::Text ? object->text : QString());
+    QString tip = object && object->type == report::ObjectType::Text ? object->text : QString();
+    if (object && object->type == report::ObjectType::Barcode) {
+        const QString problem = BarcodeSample::problem(m_scene->displayedObject(*object));
+        tip = problem.isEmpty() ? object->text : object->text + u'\n' + problem;
+    }
+    setToolTip(tip);
     update();
 }
 
@@ -246,8 +253,12 @@ void ObjectItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     // about the printed length, so only literal text and shown data are checked, as printed.
     const bool measurable = m_scene->fieldValues()
         || !report::TextExpression::parse(object->text).hasFields();
-    if (object->type == report::ObjectType::Text && measurable
-        && report::OverflowCheck::overflows(shown.text, object->style, rect.size())) {
+    // A barcode that would not print is marked like text that runs out of its box.
+    const bool unprintableCode = object->type == report::ObjectType::Barcode
+        && !BarcodeSample::problem(shown).isEmpty();
+    if (unprintableCode
+        || (object->type == report::ObjectType::Text && measurable
+            && report::OverflowCheck::overflows(shown.text, object->style, rect.size()))) {
         painter->setPen(cosmeticPen(QColor(220, 0, 0), Qt::SolidLine, 2.0));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(localRect());

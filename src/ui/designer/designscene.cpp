@@ -1,5 +1,7 @@
 #include "designscene.h"
 
+#include "barcodesample.h"
+
 #include "designdocument.h"
 #include "designitems.h"
 #include "designlayout.h"
@@ -208,6 +210,8 @@ void DesignScene::setFieldValues(const FieldValues *values)
 
 report::ReportObject DesignScene::displayedObject(const report::ReportObject &object) const
 {
+    if (object.type == report::ObjectType::Barcode)
+        return BarcodeSample::displayed(object, m_fieldValues);
     if (object.type != report::ObjectType::Text)
         return object;
     const report::TextExpression expression = report::TextExpression::parse(object.text);

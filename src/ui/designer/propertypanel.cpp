@@ -1,5 +1,8 @@
 #include "propertypanel.h"
 
+#include "barcodeeditor.h"
+#include "barcodesample.h"
+
 #include "designdocument.h"
 #include "designscene.h"
 
@@ -43,6 +46,7 @@ QString typeName(report::ObjectType type)
     case report::ObjectType::Line: return QStringLiteral("线条");
     case report::ObjectType::Rectangle: return QStringLiteral("矩形");
     case report::ObjectType::Picture: return QStringLiteral("图片");
+    case report::ObjectType::Barcode: return QStringLiteral("条码");
     }
     return {};
 }
@@ -271,21 +275,34 @@ PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidg
               QStringLiteral("保持图片比例"));
     });
 
+    m_barcode = new BarcodeEditor(
+        [this](const BarcodeEditor::Change &change, const QString &undoText) {
+            apply(report::ObjectProperty::Barcode,
+                  [&](const report::ReportObject &object) {
+                      report::BarcodeOptions options = object.barcode;
+                      change(options);
+                      return QVariant::fromValue(options);
+                  },
+                  undoText);
+        },
+        this);
+    form->addRow(m_barcode);
+
     // Which kinds of object each row applies to: a line has no font, a rectangle no text.
-    constexpr int All = Text | Line | Rectangle | Picture;
-    m_rows = {{m_name, All},          {m_text, Text},          {m_geometry[0], All},
+    constexpr int All = Text | Line | Rectangle | Picture | Barcode;
+    m_rows = {{m_name, All},          {m_text, Text | Barcode},          {m_geometry[0], All},
               {m_geometry[1], All},   {m_geometry[2], All},    {m_geometry[3], All},
               {m_fontFamily, Text},   {m_fontSize, Text},      {styleBox, Text},
               {m_fontColour, Text},   {m_hAlign, Text},        {m_vAlign, Text},
-              {m_wordWrap, Text},     {m_shrinkToFit, Text},   {sidesBox, Text | Picture},
+              {m_wordWrap, Text},     {m_shrinkToFit, Text},   {sidesBox, Text | Picture | Barcode},
               {m_frameWidth, All},    {m_frameColour, All},    {fillBox, Text | Rectangle},
-              {m_format, Text},       {m_keepAspect, Picture}};
+              {m_format, Text},       {m_keepAspect, Picture}, {m_barcode, Barcode}};
 
     m_editors = {m_name, m_text, m_geometry[0], m_geometry[1], m_geometry[2], m_geometry[3],
                  m_fontFamily, m_fontSize, m_bold, m_italic, m_underline, m_fontColour, m_hAlign,
                  m_vAlign, m_wordWrap, m_shrinkToFit, m_frameSides[0], m_frameSides[1], m_frameSides[2],
                  m_frameSides[3], m_frameWidth, m_frameColour, m_fillOn, m_fillColour, m_format,
-                 m_keepAspect};
+                 m_keepAspect, m_barcode};
 
     connect(scene, &QGraphicsScene::selectionChanged, this, &PropertyPanel::refresh);
     connect(document, &DesignDocument::objectChanged, this, [this](int id) {
@@ -376,6 +393,11 @@ void PropertyPanel::refresh()
     setColourButton(m_fillColour, style.fill);
     m_format->setCurrentText(object->format.pattern());
     m_keepAspect->setChecked(object->keepAspectRatio);
+    m_barcode->setOptions(object->barcode);
+    m_barcode->setProblem(object->type == report::ObjectType::Barcode
+                              ? BarcodeSample::problem(
+                                    BarcodeSample::displayed(*object, m_scene->fieldValues()))
+                              : QString());
     m_updating = false;
 }
 
@@ -386,6 +408,7 @@ int PropertyPanel::kindBit(report::ObjectType type)
     case report::ObjectType::Line: return Line;
     case report::ObjectType::Rectangle: return Rectangle;
     case report::ObjectType::Picture: return Picture;
+    case report::ObjectType::Barcode: return Barcode;
     }
     return 0;
 }

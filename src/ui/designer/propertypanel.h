@@ -16,6 +16,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace designer { class BarcodeEditor; }
+
 namespace designer {
 
 class DesignDocument;
@@ -49,7 +51,7 @@ private:
     void commitText();
     void setColourButton(QPushButton *button, const QColor &colour);
 
-    enum Kind { Text = 1, Line = 2, Rectangle = 4, Picture = 8 };
+    enum Kind { Text = 1, Line = 2, Rectangle = 4, Picture = 8, Barcode = 16 };
     static int kindBit(report::ObjectType type);
     struct Row
     {
@@ -82,6 +84,7 @@ private:
     QPushButton *m_fillColour;
     QComboBox *m_format;
     QCheckBox *m_keepAspect;
+    BarcodeEditor *m_barcode;
     QFormLayout *m_form;
     QList<QWidget *> m_editors;
     QList<Row> m_rows;

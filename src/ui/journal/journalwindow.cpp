@@ -7,6 +7,7 @@
 #include "journal/journalcsv.h"
 #include "core/outputpath.h"
 #include "journal/journaldatabase.h"
+#include "journal/scannednumbers.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -139,6 +140,8 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
         toEdit->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
         dateCheck->setChecked(true);
     });
+    // A keyboard-wedge scanner types a code's content and Enter: the receipt it names opens.
+    connect(textEdit, &QLineEdit::returnPressed, this, &JournalWindow::openScanned);
     connect(m_view, &QTableView::doubleClicked, this, [this] { openCurrent(false); });
     connect(reprintButton, &QPushButton::clicked, this, [this] { openCurrent(false); });
     connect(copyButton, &QPushButton::clicked, this, [this] { openCurrent(true); });
@@ -181,6 +184,21 @@ void JournalWindow::openCurrent(bool asNew)
     if (!current.isValid())
         return;
     Q_EMIT openRequested(m_model->record(current.row()), asNew);
+}
+
+void JournalWindow::openScanned()
+{
+    refresh();
+    const std::optional<JournalRecord> scanned = ScannedNumbers::receipt(m_journal, textEdit->text());
+    if (!scanned)
+        return; // the list shows what the text finds
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->record(row).id == scanned->id) {
+            m_view->selectRow(row);
+            break;
+        }
+    }
+    Q_EMIT openRequested(*scanned, false);
 }
 
 qint64 JournalWindow::exportCsv(const QString &path)

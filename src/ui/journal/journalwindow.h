@@ -56,6 +56,7 @@ Q_SIGNALS:
 
 private:
     void openCurrent(bool asNew);
+    void openScanned();
     void chooseCsv();
     void choosePdf();
 

@@ -610,7 +610,7 @@ void PreviewWindow::print()
 
 void PreviewWindow::printTo(QPrinter &printer)
 {
-    ReportPrinting::print(m_prepared, printer, m_view->currentPage());
+    ReportPrinting::print(m_prepared, printer, m_view->currentPage(), &m_report);
 }
 
 void PreviewWindow::calibratePrinter()

@@ -303,6 +303,8 @@ void TestDesignerForm::drawingInsertsInTheBandUnderThePointer_data()
                           << 2 << QRectF(10, 11, 100, 0);
     QTest::newRow("picture by click") << "insertPicture" << int(T::Picture) << QPointF(150, 20)
                                       << QPointF(150, 20) << 0 << QRectF(140, 10, 30, 15);
+    QTest::newRow("barcode by drag") << "insertBarcode" << int(T::Barcode) << QPointF(160.2, 15.1)
+                                     << QPointF(185.1, 40.2) << 0 << QRectF(150, 5, 25, 25);
 }
 
 void TestDesignerForm::drawingInsertsInTheBandUnderThePointer()
