@@ -7,6 +7,7 @@
 #include "replacereportcommand.h"
 
 #include "core/error.h"
+#include "report/bandplacement.h"
 #include "report/objectlimits.h"
 #include "report/pagelimits.h"
 #include "report/templatefile.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 
 namespace designer {
 
@@ -291,6 +293,35 @@ void DesignDocument::resizeBand(int bandId, double height, int dragId)
     if (!band || band->height == std::max(0.0, height))
         return;
     m_undoStack.push(new ResizeBand(this, bandId, std::max(0.0, height), dragId));
+}
+
+bool DesignDocument::moveBandTop(int bandId, double top, int dragId)
+{
+    const int pageIndex = m_report.pageOfBand(bandId);
+    if (pageIndex < 0)
+        return false;
+    const report::Page &page = m_report.page(pageIndex);
+    const int above = report::BandPlacement::bandAbove(page, page.indexOfBand(bandId));
+    if (above < 0)
+        return false;
+    const double aboveTop = report::BandPlacement::firstPage(page).at(above).top();
+    const double height = std::round((top - aboveTop) * 100.0) / 100.0;
+    if (height < 0)
+        return false;
+    resizeBand(page.bands[above].id, height, dragId);
+    return true;
+}
+
+void DesignDocument::reshapeBands(const QList<std::pair<int, double>> &bandHeights,
+                                  const QHash<int, QRectF> &geometries, const QString &text)
+{
+    if (bandHeights.isEmpty() && geometries.isEmpty())
+        return;
+    m_undoStack.beginMacro(text);
+    for (const auto &[bandId, height] : bandHeights)
+        resizeBand(bandId, height, 0);
+    changeGeometries(geometries, 0, text);
+    m_undoStack.endMacro();
 }
 
 void DesignDocument::setBandSettings(int bandId, const BandSettings &settings)
