@@ -21,7 +21,7 @@ public:
     static constexpr double Tolerance = 0.15;
     // A row this much shorter or taller than the pitch still looks like an item row (an unequal
     // table); beyond it, the table has ended (a totals row, the form's footer).
-    static constexpr double RowLikeness = 0.35;
+    static constexpr double RowLikeness = 0.15;
 
     struct Table
     {

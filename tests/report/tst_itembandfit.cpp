@@ -55,7 +55,7 @@ QList<FormRule> table(const QList<double> &heights, double top = 26.0)
     }
     rules.append(horizontal(y + 9, 10, 210));
     for (double x : {10.0, 90.0, 120.0, 150.0, 180.0, 210.0})
-        rules.append(vertical(x, 20, y + 9));
+        rules.append(vertical(x, std::min(20.0, top), y + 9));
     return rules;
 }
 
@@ -124,7 +124,7 @@ void TestItemBandFit::rowsOfATable_data()
                                              << QPointF(50, 12) << 8 << 1 << 6.0;
     QTest::newRow("fourth row taller") << table({7.5, 7.5, 7.5, 8.0, 7.5, 7.5, 7.5, 7.5})
                                        << QPointF(50, 29) << 8 << -1 << 0.0;
-    QTest::newRow("second row shorter") << table({7.5, 6.0, 7.5, 7.5}) << QPointF(50, 29) << 8
+    QTest::newRow("second row shorter") << table({7.5, 7.0, 7.5, 7.5}) << QPointF(50, 29) << 8
                                         << -1 << 0.0;
     QTest::newRow("the rows drift apart") << table({7.5, 7.6, 7.7, 7.8}) << QPointF(50, 29) << 8
                                           << -1 << 0.0;
@@ -194,7 +194,7 @@ void TestItemBandFit::bandFittedToTheRows()
     const QList<FormRule> rules = table(repeated(7.5, 8), 24.0);
     const FormRows::Result rows = FormRows::find(FormBoxes(rules), QPointF(50, 27), 8);
     QVERIFY2(rows.ok(), qPrintable(rows.problem));
-    const QHash<int, double> firstCharacters{{10, 6.5}, {11, 122.5}};
+    const QHash<int, double> firstCharacters{{10, 12.0}, {11, 126.0}}; // page mm
     const ItemBandFit::Plan plan =
         ItemBandFit::plan(page, 2, rows.table, FormBoxes(rules), firstCharacters);
 
@@ -253,7 +253,7 @@ void TestItemBandFit::refusals_data()
     QTest::addColumn<int>("bandId");
 
     // The table's first row above the title's own top.
-    QTest::newRow("first row above the band above") << int(BandType::ReportTitle) << 3.0 << 2;
+    QTest::newRow("first row above the band above") << int(BandType::ReportTitle) << 4.0 << 2;
     // No band above the item band: its top is the margin.
     QTest::newRow("nothing above the band") << int(BandType::PageFooter) << 24.0 << 2;
     // A title is no item band.
