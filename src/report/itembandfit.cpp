@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace report {
 
@@ -31,8 +32,7 @@ QRectF rounded(const QRectF &rect)
 } // namespace
 
 ItemBandFit::Plan ItemBandFit::plan(const Page &page, int bandId, const FormRows::Table &table,
-                                    const FormBoxes &boxes,
-                                    const QHash<int, double> &firstCharacterX)
+                                    const FormBoxes &boxes, int anchorObjectId, double anchorX)
 {
     const int index = page.indexOfBand(bandId);
     if (index < 0 || page.bands[index].type != BandType::MasterData)
@@ -107,24 +107,72 @@ ItemBandFit::Plan ItemBandFit::plan(const Page &page, int bandId, const FormRows
         }
     }
 
-    // Each field into its column's box in the first row, found under its first character.
+    // Each field into its column's box in the first row: the box it covers most across (a
+    // starting layout's columns seldom match the form's), the anchored one where it was put.
     const double rowMiddle = table.top + table.pitch / 2;
     const QPointF origin = newRects[index].topLeft();
-    for (const ReportObject &object : band.objects) {
-        if (object.type != ObjectType::Text || !firstCharacterX.contains(object.id))
-            continue;
-        const std::optional<QRectF> box =
-            boxes.boxAt(QPointF(firstCharacterX.value(object.id), rowMiddle));
+    const QPointF oldOrigin = rects[index].topLeft();
+    const auto rowBox = [&](double x) -> std::optional<QRectF> {
+        const std::optional<QRectF> box = boxes.boxAt(QPointF(x, rowMiddle));
         if (!box || std::abs(box->top() - table.top) > FormRows::Tolerance
-            || std::abs(box->height() - table.pitch) > FormRows::Tolerance) {
+            || std::abs(box->height() - table.pitch) > FormRows::Tolerance)
+            return std::nullopt;
+        return box;
+    };
+    struct Claim
+    {
+        int objectId;
+        double cover; // mm of the box's width the field covers; infinite for the anchor
+    };
+    QHash<double, Claim> claims; // by the box's left edge
+    QHash<double, QRectF> claimedBoxes;
+    for (const ReportObject &object : band.objects) {
+        if (object.type != ObjectType::Text)
+            continue;
+        std::optional<QRectF> best;
+        double cover = 0;
+        if (object.id == anchorObjectId) {
+            best = rowBox(anchorX);
+            cover = std::numeric_limits<double>::infinity();
+        } else {
+            const QRectF extent = object.geometry.translated(oldOrigin).normalized();
+            QHash<double, double> covered;
+            QHash<double, QRectF> found;
+            for (double x = extent.left() + 0.25; x < extent.right(); x += 0.5) {
+                if (const std::optional<QRectF> box = rowBox(x)) {
+                    covered[box->left()] += 0.5;
+                    found.insert(box->left(), *box);
+                }
+            }
+            for (auto it = covered.cbegin(); it != covered.cend(); ++it) {
+                if (it.value() > cover) {
+                    cover = it.value();
+                    best = found.value(it.key());
+                }
+            }
+        }
+        if (!best) {
             plan.unfitted.append(object.name);
             continue;
         }
+        const auto taken = claims.constFind(best->left());
+        if (taken != claims.cend()) {
+            if (taken->cover >= cover) {
+                plan.unfitted.append(object.name);
+                continue;
+            }
+            plan.unfitted.append(band.objects[band.indexOfObject(taken->objectId)].name);
+        }
+        claims.insert(best->left(), {object.id, cover});
+        claimedBoxes.insert(best->left(), *best);
+    }
+    for (auto it = claims.cbegin(); it != claims.cend(); ++it) {
+        const QRectF box = claimedBoxes.value(it.key());
         // The row's height from the pitch, so the field sits alike in every row.
-        const QRectF row(box->left(), table.top, box->width(), table.pitch);
+        const QRectF row(box.left(), table.top, box.width(), table.pitch);
         const QRectF fitted = rounded(FormBoxes::fitInside(row).translated(-origin));
-        if (fitted != object.geometry)
-            plan.geometries.insert(object.id, fitted);
+        if (fitted != band.objects[band.indexOfObject(it->objectId)].geometry)
+            plan.geometries.insert(it->objectId, fitted);
     }
     return plan;
 }

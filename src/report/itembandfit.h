@@ -28,18 +28,19 @@ public:
         // New geometries by object id, in band coordinates after the change: the item band's
         // fitted fields, page footer objects kept at their place on the page.
         QHash<int, QRectF> geometries;
-        // The item band's text fields left as they were: no box in the first row under their
-        // first character.
+        // The item band's text fields left as they were: no box of the first row under them, or
+        // their box taken by a field that covers more of it.
         QStringList unfitted;
     };
 
-    // Plans the fit of band bandId of page to table. firstCharacterX gives, for each text field
-    // of the band, where its first character lies across the page (mm, see FirstCharacter); a
-    // field without an entry is left as it is. Throws Error naming what stands in the way: the
+    // Plans the fit of band bandId of page to table. The field anchorObjectId goes into the
+    // first-row box at anchorX (page mm, where the operator put it); every other text field of
+    // the band into the first-row box it covers most across, one field a box. Throws Error
+    // naming what stands in the way: the
     // band is no master data band, no band above it to move its top, the first row above the band
     // over it, the table beyond the printable area.
     static Plan plan(const Page &page, int bandId, const FormRows::Table &table,
-                     const FormBoxes &boxes, const QHash<int, double> &firstCharacterX);
+                     const FormBoxes &boxes, int anchorObjectId, double anchorX);
 };
 
 } // namespace report

@@ -194,9 +194,8 @@ void TestItemBandFit::bandFittedToTheRows()
     const QList<FormRule> rules = table(repeated(7.5, 8), 24.0);
     const FormRows::Result rows = FormRows::find(FormBoxes(rules), QPointF(50, 27), 8);
     QVERIFY2(rows.ok(), qPrintable(rows.problem));
-    const QHash<int, double> firstCharacters{{10, 12.0}, {11, 126.0}}; // page mm
-    const ItemBandFit::Plan plan =
-        ItemBandFit::plan(page, 2, rows.table, FormBoxes(rules), firstCharacters);
+    // Item put into its box at x 12; Quantity (page 121..149) covers most of 120..150.
+    const ItemBandFit::Plan plan = ItemBandFit::plan(page, 2, rows.table, FormBoxes(rules), 10, 12.0);
 
     Page fitted = page;
     for (const auto &[id, height] : plan.bandHeights)
@@ -229,7 +228,8 @@ void TestItemBandFit::footerMakesRoomForTheRows()
     page.bands[2].objects.append(text(21, QRectF(1, 14, 60, 2), QStringLiteral("Remark")));
     const QList<FormRule> rules = table(repeated(7.5, 8), 24.0);
     const FormRows::Result rows = FormRows::find(FormBoxes(rules), QPointF(50, 27), 8);
-    const ItemBandFit::Plan plan = ItemBandFit::plan(page, 2, rows.table, FormBoxes(rules), {});
+    page.bands[1].objects.clear();
+    const ItemBandFit::Plan plan = ItemBandFit::plan(page, 2, rows.table, FormBoxes(rules), -1, 0);
     const QList<QRectF> before = BandPlacement::firstPage(page);
     double footerHeight = page.bands[2].height;
     for (const auto &[id, height] : plan.bandHeights) {
@@ -242,8 +242,6 @@ void TestItemBandFit::footerMakesRoomForTheRows()
     const QRectF remark = plan.geometries.value(21, page.bands[2].objects[1].geometry);
     QCOMPARE(total.top(), 0.0); // was at 73.5 on the page, above the table's end
     QCOMPARE(remark.top() + newTop, before[2].top() + 14); // 85.5 mm on the page, as before
-    // Nothing fitted in the item band without first characters: it only moved.
-    QVERIFY(!plan.geometries.contains(10));
 }
 
 void TestItemBandFit::refusals_data()
@@ -273,7 +271,7 @@ void TestItemBandFit::refusals()
     const FormRows::Result rows = FormRows::find(FormBoxes(rules), QPointF(50, tableTop + 3), 8);
     QVERIFY2(rows.ok(), qPrintable(rows.problem));
     try {
-        ItemBandFit::plan(page, bandId, rows.table, FormBoxes(rules), {});
+        ItemBandFit::plan(page, bandId, rows.table, FormBoxes(rules), 10, 50);
         QFAIL("fitted");
     } catch (const Error &error) {
         QVERIFY(!error.message().isEmpty());

@@ -13,6 +13,8 @@
 #include "report/textexpression.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -490,7 +492,15 @@ void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     }
     const QPointF pos = event->scenePos();
     m_pressPos = pos;
-    m_selectionAtPress = selectedObjectIds();
+    // The selection before a double click is the one before its first press: the second press
+    // of the pair (which the platform sends before the double click) keeps it.
+    const bool secondPress = m_pressClock.isValid()
+        && m_pressClock.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval()
+        && QLineF(pos, m_lastPressPos).length() * m_viewScale <= ClickPixels * 2;
+    if (!secondPress)
+        m_selectionAtPress = selectedObjectIds();
+    m_pressClock.start();
+    m_lastPressPos = pos;
     const int bandAtPos = bandIdAt(pos);
     // A click beside every band (the margins, the grey around the sheet) picks none.
     if (bandAtPos >= 0 || !topObjectAt(pos))
@@ -887,19 +897,9 @@ void DesignScene::fitBandToRows(int objectId, const QPointF &scenePos,
     const report::Page *p = page();
     if (!band || !p)
         return;
-    // Each field goes into the column where its text starts; the one fitted, where it was put.
-    QHash<int, double> firstCharacters;
-    for (const report::ReportObject &object : band->objects) {
-        if (object.type == report::ObjectType::Text)
-            firstCharacters.insert(object.id, report::FirstCharacter::of(
-                                                  objectSceneRect(object.id), object.style,
-                                                  displayedObject(object).text)
-                                                  .x());
-    }
-    firstCharacters.insert(objectId, scenePos.x());
     report::ItemBandFit::Plan plan;
     try {
-        plan = report::ItemBandFit::plan(*p, bandId, table, formBoxes(), firstCharacters);
+        plan = report::ItemBandFit::plan(*p, bandId, table, formBoxes(), objectId, scenePos.x());
     } catch (const Error &error) {
         Q_EMIT fitReported(error.message(), true);
         return;
@@ -997,11 +997,16 @@ void DesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
             const report::ReportObject *object = m_document->report().object(id);
             return object && object->type == report::ObjectType::Text;
         };
-        // The first click of the double click has already changed the selection.
+        // The first click of the double click has already changed the selection; a double
+        // click that comes without its presses (synthesised) finds the selection as it was.
+        const bool pressed = m_pressClock.isValid()
+            && m_pressClock.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval()
+            && QLineF(pos, m_lastPressPos).length() * m_viewScale <= ClickPixels * 2;
+        const QList<int> before = pressed ? m_selectionAtPress : selectedObjectIds();
         int target = -1;
-        if (m_selectionAtPress.size() == 1 && isText(m_selectionAtPress.first()))
-            target = m_selectionAtPress.first();
-        else if (m_selectionAtPress.isEmpty() && item && isText(item->objectId()))
+        if (before.size() == 1 && isText(before.first()))
+            target = before.first();
+        else if (before.isEmpty() && item && isText(item->objectId()))
             target = item->objectId();
         if (target >= 0) {
             selectObjects({target});

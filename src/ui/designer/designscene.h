@@ -7,6 +7,7 @@
 #include <QGraphicsScene>
 #include <QHash>
 #include <QLineF>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <optional>
@@ -190,6 +191,8 @@ private:
     std::optional<report::ReportObject> m_insertPrototype;
     QRectF m_drawRect; // the box being drawn, scene mm
     QList<int> m_selectionAtPress; // a double click on empty paper still knows the selection
+    QElapsedTimer m_pressClock;    // since the last press: tells a double click's second press
+    QPointF m_lastPressPos;
     const FieldValues *m_fieldValues = nullptr;
 
     // The gesture under way.
