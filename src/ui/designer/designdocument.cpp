@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "report/bandfit.h"
+#include "report/bandplacement.h"
 #include "report/objectlimits.h"
 #include "report/pagelimits.h"
 #include "report/templatefile.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 
 namespace designer {
 
@@ -335,6 +337,35 @@ void DesignDocument::resizeBand(int bandId, double height, int dragId)
     if (band->height == height)
         return;
     m_undoStack.push(new ResizeBand(this, bandId, height, dragId));
+}
+
+bool DesignDocument::moveBandTop(int bandId, double top, int dragId)
+{
+    const int pageIndex = m_report.pageOfBand(bandId);
+    if (pageIndex < 0)
+        return false;
+    const report::Page &page = m_report.page(pageIndex);
+    const int above = report::BandPlacement::bandAbove(page, page.indexOfBand(bandId));
+    if (above < 0)
+        return false;
+    const double aboveTop = report::BandPlacement::firstPage(page).at(above).top();
+    const double height = std::round((top - aboveTop) * 100.0) / 100.0;
+    if (height < 0)
+        return false;
+    resizeBand(page.bands[above].id, height, dragId);
+    return true;
+}
+
+void DesignDocument::reshapeBands(const QList<std::pair<int, double>> &bandHeights,
+                                  const QHash<int, QRectF> &geometries, const QString &text)
+{
+    if (bandHeights.isEmpty() && geometries.isEmpty())
+        return;
+    m_undoStack.beginMacro(text);
+    for (const auto &[bandId, height] : bandHeights)
+        resizeBand(bandId, height, 0);
+    changeGeometries(geometries, 0, text);
+    m_undoStack.endMacro();
 }
 
 void DesignDocument::setBandSettings(int bandId, const BandSettings &settings)

@@ -108,6 +108,17 @@ DesignerWindow::DesignerWindow(const report::Report &report, const QString &defa
         statusBar()->clearMessage();
         m_view->setFocus();
     });
+    connect(m_scene, &DesignScene::fitReported, this, [this](const QString &message, bool refused) {
+        statusBar()->showMessage(message, 15000);
+        if (!refused)
+            return;
+        // Window-modal but not blocking: the operator reads why nothing changed.
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("适合方框"), message,
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("fitRefusedBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
     connect(m_scene, &DesignScene::editRequested, this, [this](int objectId) {
         m_scene->selectObjects({objectId});
         m_propertyDock->show();
@@ -240,8 +251,14 @@ void DesignerWindow::createActions()
             if (!m_scene->fitSelectionToItsBox())
                 statusBar()->showMessage(QStringLiteral("选中的文本不在票据底图的方框里。"), 5000);
         })
-        ->setToolTip(QStringLiteral("把选中的文本放进底图上它所在的方框（留出少许边距）；"
-                                    "也可以选中文本后双击底图上的空方框"));
+        ->setToolTip(QStringLiteral("把选中的文本放进底图上它第一个字所在的方框（留出少许边距）；"
+                                    "数据区域的字段放进表格第 1 行时，整个区域对准表格的各行。"
+                                    "也可以选中文本后双击底图上的方框"));
+    add(QStringLiteral("editText"), QStringLiteral("编辑内容"), QKeySequence(Qt::Key_F2), [this] {
+        const QList<int> ids = m_scene->selectedObjectIds();
+        if (ids.size() == 1)
+            Q_EMIT m_scene->editRequested(ids.first());
+    })->setToolTip(QStringLiteral("在属性栏里编辑选中对象的文字（也可以双击已经放进方框的对象）"));
     add(QStringLiteral("sameWidth"), QStringLiteral("相同宽度"), QKeySequence(),
         [this] { m_scene->sameSizeSelection(true, false); });
     add(QStringLiteral("sameHeight"), QStringLiteral("相同高度"), QKeySequence(),
@@ -285,6 +302,7 @@ void DesignerWindow::createMenusAndToolBars()
     edit->addSeparator();
     edit->addActions({a("cut"), a("copy"), a("paste"), a("duplicate"), a("delete")});
     edit->addSeparator();
+    edit->addAction(a("editText"));
     edit->addAction(a("selectAll"));
 
     QMenu *insert = menuBar()->addMenu(QStringLiteral("插入(&I)"));
@@ -375,6 +393,7 @@ void DesignerWindow::createDocks()
 void DesignerWindow::updateActions()
 {
     const int selected = int(m_scene->selectedObjectIds().size());
+    action(QStringLiteral("editText"))->setEnabled(selected == 1);
     for (const char *name : {"cut", "copy", "duplicate", "delete"})
         action(QString::fromLatin1(name))->setEnabled(selected > 0);
     for (const char *name : {"alignLeft", "alignRight", "alignTop", "alignBottom", "alignHCentre",
@@ -480,8 +499,12 @@ void DesignerWindow::newTemplate()
     m_document->replaceReport(choice->report, QStringLiteral("新建 %1").arg(choice->paperName));
     m_scene->setCurrentBandId(-1);
     updateActions();
-    statusBar()->showMessage(QStringLiteral("已按 %1 排好起始布局；保存后替换 %2（可以撤销）")
-                                 .arg(choice->paperName, promptFileName()),
+    const bool prePrinted = choice->layout == report::StartingLayout::PrePrinted;
+    statusBar()->showMessage(QStringLiteral("已按 %1 排好%2的起始布局；保存后替换 %3（可以撤销）")
+                                 .arg(choice->paperName,
+                                      prePrinted ? QStringLiteral("预印票据纸（只有字段）")
+                                                 : QStringLiteral("白纸（带标题文字）"),
+                                      promptFileName()),
                              8000);
 }
 

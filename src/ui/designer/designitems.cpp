@@ -102,8 +102,11 @@ BandItem::BandItem(DesignScene *scene, int bandId)
 
 QRectF BandItem::boundingRect() const
 {
-    return QRectF(m_label.left(), m_rect.top() - 0.5, m_rect.right() - m_label.left(),
-                  m_rect.height() + 1.0);
+    // The label's grip handle keeps its size on screen and reaches past the strip.
+    const double reach =
+        std::max(0.5, DesignLayout::LabelGripPixels / 2 / m_scene->viewScale() + 0.1);
+    return QRectF(m_label.left(), m_rect.top() - reach, m_rect.right() - m_label.left(),
+                  m_rect.height() + 2 * reach);
 }
 
 void BandItem::sync()
@@ -175,6 +178,17 @@ void BandItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         + QLatin1Char('\n') + QStringLiteral("%1 mm").arg(band->height, 0, 'f', 2);
     painter->drawText(label.adjusted(1.0, 0.5, -1.0, 0), Qt::AlignRight | Qt::AlignTop, text);
     painter->restore();
+
+    // A handle on the label's height edge: it drags the edge even where fields cover it.
+    const double half = DesignLayout::LabelGripPixels / 2 / m_scene->viewScale();
+    const double gripY = footer ? strip.top() : strip.bottom();
+    const QRectF grip(label.left() + label.width() * 0.3, gripY - half, label.width() * 0.4,
+                      2 * half);
+    painter->fillRect(grip, QColor(90, 110, 160));
+    painter->setPen(cosmeticPen(QColor(235, 240, 250)));
+    for (const double t : {-0.3, 0.3})
+        painter->drawLine(QPointF(grip.left() + grip.width() * 0.2, gripY + t * half),
+                          QPointF(grip.right() - grip.width() * 0.2, gripY + t * half));
 }
 
 ObjectItem::ObjectItem(DesignScene *scene, int objectId)

@@ -523,9 +523,9 @@ void TestDesignerForm::newOffersFormPapers()
     open(start);
     const report::Report before = m_window->document()->report();
     QStringList offered;
-    m_window->setPaperAsker([&](QWidget *, const QStringList &names, int) {
+    m_window->setPaperAsker([&](QWidget *, const QStringList &names, int, report::StartingLayout) {
         offered = names;
-        return names.at(paper);
+        return NewTemplate::Request{names.at(paper), report::StartingLayout::PlainPaper};
     });
     m_window->action(QStringLiteral("newTemplate"))->trigger();
     QCOMPARE(offered.size(), report::FormPaper::all().size());
