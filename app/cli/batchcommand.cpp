@@ -26,6 +26,7 @@
 #include <QPrinter>
 #include <QTextStream>
 
+#include <algorithm>
 #include <exception>
 
 // batch FILE: many receipts from a spreadsheet or JSON lines, checked all before any prints, then
@@ -68,6 +69,31 @@ QString describe(const BatchReceipt &receipt)
         .arg(number, receipt.header.customer, money(receipt.totalValue))
         .arg(receipt.lines.size())
         .arg(receipt.rowsText());
+}
+
+int reprintCount(const ReceiptBatch &batch)
+{
+    return int(std::count_if(batch.receipts.cbegin(), batch.receipts.cend(),
+                             [](const BatchReceipt &r) { return r.reprint; }));
+}
+
+// --dry-run: what would print, and nothing touched.
+int reportTrial(const ReceiptBatch &batch, QTextStream &out, QTextStream &err)
+{
+    const int reprints = reprintCount(batch);
+    out << QStringLiteral("共 %1 张票据（新开 %2 张，重印 %3 张），合计 %4 元。")
+               .arg(batch.receipts.size()).arg(batch.receipts.size() - reprints).arg(reprints)
+               .arg(money(batch.sum()))
+        << '\n'
+        << QStringLiteral("第一张：") << describe(batch.receipts.first()) << '\n'
+        << QStringLiteral("最后一张：") << describe(batch.receipts.last()) << '\n';
+    for (const BatchReceipt &receipt : batch.receipts) {
+        if (receipt.header.number.isEmpty())
+            err << "warning: " << QStringLiteral("%1的票据没有号码：票据记录中没有可以接着编号的号码。").arg(receipt.rowsText())
+                << '\n';
+    }
+    out << QStringLiteral("试运行：没有存入、打印或记入任何票据。") << '\n';
+    return 0;
 }
 
 } // namespace
@@ -178,7 +204,15 @@ int runBatchCommand(const QStringList &arguments)
 
         // 2. Numbers against the journal: blanks get the next ones, reprints are found, a number
         // issued for another receipt stops the batch.
-        Journal journal(Journal::locationFor(journalUrl, databasePath), databasePath);
+        const JournalLocation location = Journal::locationFor(journalUrl, databasePath);
+        if (dryRun && !location.isShared() && !QFileInfo::exists(location.path)) {
+            // A trial run makes no journal: with none yet, no number is issued and none proposed.
+            out << QStringLiteral("票据记录 %1 还不存在：号码无需核对，空白的号码不会编号。")
+                       .arg(QDir::toNativeSeparators(location.path))
+                << '\n';
+            return reportTrial(batch, out, err);
+        }
+        Journal journal(location, databasePath);
         const QStringList conflicts = BatchNumbering::apply(batch, journal.database());
         if (!conflicts.isEmpty()) {
             for (const QString &line : conflicts)
@@ -187,22 +221,13 @@ int runBatchCommand(const QStringList &arguments)
             return 1;
         }
 
-        const int reprints = int(std::count_if(batch.receipts.cbegin(), batch.receipts.cend(),
-                                               [](const BatchReceipt &r) { return r.reprint; }));
-        if (dryRun) {
-            out << QStringLiteral("共 %1 张票据（新开 %2 张，重印 %3 张），合计 %4 元。")
-                       .arg(batch.receipts.size()).arg(batch.receipts.size() - reprints).arg(reprints)
-                       .arg(money(batch.sum()))
-                << '\n'
-                << QStringLiteral("第一张：") << describe(batch.receipts.first()) << '\n'
-                << QStringLiteral("最后一张：") << describe(batch.receipts.last()) << '\n';
-            for (const BatchReceipt &receipt : batch.receipts) {
-                if (receipt.header.number.isEmpty())
-                    err << "warning: " << QStringLiteral("%1的票据没有号码：票据记录中没有可以接着编号的号码。").arg(receipt.rowsText())
-                        << '\n';
-            }
-            out << QStringLiteral("试运行：没有存入、打印或记入任何票据。") << '\n';
-            return 0;
+        const int reprints = reprintCount(batch);
+        if (dryRun)
+            return reportTrial(batch, out, err);
+        for (const BatchReceipt &receipt : batch.receipts) {
+            if (receipt.header.number.isEmpty())
+                err << "warning: " << QStringLiteral("%1的票据没有号码：票据记录中没有可以接着编号的号码。").arg(receipt.rowsText())
+                    << '\n';
         }
 
         // 3. All receipts laid out in one run of the template, from memory.
