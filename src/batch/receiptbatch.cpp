@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -64,8 +66,8 @@ public:
             const QString number = cell(first, numberColumn).trimmed();
             qsizetype end = i + 1;
             if (!number.isEmpty()) {
-                while (end < count && !isBlankRow(m_table.rows[end])
-                       && cell(m_table.rows[end], numberColumn).trimmed() == number)
+                while (end < count && trimmedCell(m_table.rows[end], numberColumn) == number
+                       && !isBlankRow(m_table.rows[end]))
                     ++end;
                 if (m_numbers.contains(number)) {
                     refuse(first.fileRow, QStringLiteral("发票号码"),
@@ -95,6 +97,14 @@ private:
         return column < 0 ? QString() : row.cells.value(column);
     }
 
+    // The cell without its blanks, without copying it.
+    static QStringView trimmedCell(const BatchTable::Row &row, int column)
+    {
+        if (column < 0 || column >= row.cells.size())
+            return {};
+        return QStringView(row.cells[column]).trimmed();
+    }
+
     QString columnName(const QString &field) const
     {
         const int column = m_match.columnOf(field);
@@ -118,15 +128,16 @@ private:
 
         // The header: the first row's values; later rows must agree or be blank.
         QStringList header;
+        header.reserve(headerFields().size());
         for (int f = 0; f < headerFields().size(); ++f)
             header << cell(m_table.rows[begin], m_headerColumns[f]).trimmed();
         for (qsizetype r = begin + 1; r < end; ++r) {
             for (int f = 0; f < headerFields().size(); ++f) {
-                const QString value = cell(m_table.rows[r], m_headerColumns[f]).trimmed();
+                const QStringView value = trimmedCell(m_table.rows[r], m_headerColumns[f]);
                 if (!value.isEmpty() && value != header[f]) {
                     refuse(m_table.rows[r].fileRow, headerFields()[f],
                            QStringLiteral("“%1”与这张票据第 %2 行的“%3”不同；同一张票据的各行必须相同。")
-                               .arg(value).arg(receipt.firstRow).arg(header[f]));
+                               .arg(value.toString()).arg(receipt.firstRow).arg(header[f]));
                 }
             }
         }
@@ -143,81 +154,113 @@ private:
         receipt.header.payee = header[6];
         receipt.header.remark = header[7];
 
-        // The lines, through the grid's own arithmetic.
-        m_grid.reset();
-        int gridRow = ItemGrid::FirstItemRow;
+        // The lines, through the grid's own arithmetic: its line rule, its total, its capitals.
+        int lines = 0;
+        double total = 0;
         for (qsizetype r = begin; r < end; ++r) {
             const BatchTable::Row &row = m_table.rows[r];
             QStringList cells;
-            for (int c = 0; c < lineFields().size(); ++c)
-                cells << cell(row, m_lineColumns[c]).trimmed();
-            if (cells.join(QString()).isEmpty() && r > begin)
+            cells.reserve(ItemGrid::ColumnCount);
+            for (int c = 0; c < ItemGrid::ColumnCount; ++c)
+                cells << cell(row, m_lineColumns[c]).trimmed(); // shares the text when there is nothing to trim
+            if (r > begin && std::all_of(cells.cbegin(), cells.cend(), [](const QString &c) { return c.isEmpty(); }))
                 continue; // a row of header values only adds no line
-            if (gridRow > ItemGrid::LastItemRow) {
+            if (lines == MaxLines) {
                 refuse(row.fileRow, QString(),
                        QStringLiteral("票据“%1”从第 %2 行起已有 %3 行项目，一张票据最多 %3 行。")
                            .arg(receipt.header.number).arg(receipt.firstRow).arg(MaxLines));
                 break;
             }
-            readLine(row.fileRow, cells, gridRow);
-            ++gridRow;
+            if (const std::optional<double> value = readLine(row.fileRow, cells)) {
+                // As ItemGrid::columnTotal: every line's amount, top to bottom.
+                total += *value;
+                receipt.lines << cells;
+            }
+            ++lines;
         }
         if (m_batch.refusals.size() == refusedBefore) {
-            if (m_grid.namedRowCount() == 0)
+            bool named = false;
+            for (const QStringList &line : receipt.lines)
+                named = named || !ItemGrid::isBlank(line[ItemGrid::ItemColumn]);
+            if (!named)
                 refuse(receipt.firstRow, QStringLiteral("项目"),
                        QStringLiteral("这张票据没有一行写了项目，打印出来只有表头。"));
-            const double total = m_grid.columnTotal();
             try {
+                if (!std::isfinite(total))
+                    throw RangeError(QStringLiteral("金额列的合计超出可以计算的范围。请检查金额列的内容。"));
                 receipt.header.capitals = AmountToCapitals(NumberText::format(total));
             } catch (const Error &error) {
                 refuse(receipt.firstRow, QStringLiteral("金额"), error.message());
             }
             receipt.total = NumberText::format(total);
             receipt.totalValue = total;
-            for (int row = ItemGrid::FirstItemRow; row < gridRow; ++row) {
-                QStringList line;
-                for (int c = 0; c < ItemGrid::ColumnCount; ++c)
-                    line << m_grid.cell(c, row);
-                receipt.lines << line;
-            }
         }
         if (m_batch.refusals.size() == refusedBefore)
             m_batch.receipts.append(std::move(receipt));
     }
 
-    void readLine(int fileRow, const QStringList &cells, int gridRow)
+    // Checks one line and gives it its amount by the line rule; the amount as the grid reads it,
+    // nothing when the line is refused. Each number is read once: 10,000 rows are checked in less
+    // time than the file takes to read.
+    std::optional<double> readLine(int fileRow, QStringList &cells)
     {
-        const QString &item = cells[0];
-        const QString &quantity = cells[2];
-        const QString &price = cells[3];
-        const QString &amount = cells[4];
-        bool readable = true;
-        for (int c = 2; c <= 4; ++c) {
-            if (!ItemGrid::readAmount(cells[c])) {
-                refuse(fileRow, lineFields()[c], QStringLiteral("“%1”不是数字。").arg(cells[c]));
-                readable = false;
+        const QString &item = cells[ItemGrid::ItemColumn];
+        const QString quantity = cells[ItemGrid::QuantityColumn];
+        const QString price = cells[ItemGrid::PriceColumn];
+        const QString amount = cells[ItemGrid::AmountColumn];
+        const std::optional<double> given = ItemGrid::readAmount(amount);
+        if (!given)
+            refuse(fileRow, QStringLiteral("金额"), QStringLiteral("“%1”不是数字。").arg(amount));
+        double value = given.value_or(0.0);
+        const bool quantityBlank = ItemGrid::isBlank(quantity);
+        const bool priceBlank = ItemGrid::isBlank(price);
+        if (!quantityBlank && !priceBlank) {
+            QString computed;
+            try {
+                computed = ItemGrid::lineAmount(quantity, price);
+            } catch (const NumberFormatError &error) {
+                // Name the cell that is no number (both, when neither is).
+                const bool badQuantity = !ItemGrid::readAmount(quantity);
+                const bool badPrice = !ItemGrid::readAmount(price);
+                if (badQuantity)
+                    refuse(fileRow, QStringLiteral("数量"), QStringLiteral("“%1”不是数字。").arg(quantity));
+                if (badPrice)
+                    refuse(fileRow, QStringLiteral("单价"), QStringLiteral("“%1”不是数字。").arg(price));
+                if (!badQuantity && !badPrice)
+                    refuse(fileRow, QStringLiteral("金额"), error.message());
+                return std::nullopt;
+            } catch (const Error &error) {
+                refuse(fileRow, QStringLiteral("金额"), error.message());
+                return std::nullopt;
             }
-        }
-        for (int c = 0; c < ItemGrid::ColumnCount; ++c)
-            m_grid.setCell(c, gridRow, cells[c]);
-        if (!readable)
-            return;
-        try {
-            m_grid.applyLineRule(gridRow);
-        } catch (const Error &error) {
-            refuse(fileRow, QStringLiteral("金额"), error.message());
-            return;
-        }
-        const QString computed = m_grid.cell(ItemGrid::AmountColumn, gridRow);
-        if (!amount.isEmpty() && computed != amount) {
-            const double given = *ItemGrid::readAmount(amount);
-            const double product = *ItemGrid::readAmount(computed);
-            if (std::abs(given - product) > AmountTolerance * std::max(1.0, std::abs(product) * 1e-6))
+            if (!given)
+                return std::nullopt;
+            const double product = ItemGrid::readAmount(computed).value_or(0.0);
+            if (!amount.isEmpty() && computed != amount
+                && std::abs(*given - product) > AmountTolerance * std::max(1.0, std::abs(product) * 1e-6)) {
                 refuse(fileRow, QStringLiteral("金额"),
                        QStringLiteral("金额 %1 与 数量 %2 × 单价 %3 = %4 不符。").arg(amount, quantity, price, computed));
+                return std::nullopt;
+            }
+            cells[ItemGrid::AmountColumn] = computed;
+            value = product;
+        } else {
+            // Only one of them: the line rule leaves the amount as typed, but a quantity or price
+            // that is no number is still refused, as the grid refuses it.
+            for (const auto &[text, field] : {std::pair{quantity, QStringLiteral("数量")}, std::pair{price, QStringLiteral("单价")}}) {
+                if (!ItemGrid::isBlank(text) && !ItemGrid::readAmount(text)) {
+                    refuse(fileRow, field, QStringLiteral("“%1”不是数字。").arg(text));
+                    return std::nullopt;
+                }
+            }
+            if (!given)
+                return std::nullopt;
         }
-        if (ItemGrid::isBlank(item) && ItemGrid::isBlank(m_grid.cell(ItemGrid::AmountColumn, gridRow)))
+        if (ItemGrid::isBlank(item) && ItemGrid::isBlank(cells[ItemGrid::AmountColumn])) {
             refuse(fileRow, QStringLiteral("项目"), QStringLiteral("这一行既没有项目也没有金额。"));
+            return std::nullopt;
+        }
+        return value;
     }
 
     const BatchTable &m_table;
@@ -226,7 +269,6 @@ private:
     QList<int> m_headerColumns;
     QList<int> m_lineColumns;
     QHash<QString, int> m_numbers; // number -> first row, to find a number used twice
-    ItemGrid m_grid;
     ReceiptBatch m_batch;
 };
 
@@ -298,6 +340,12 @@ ReceiptBatch ReceiptBatch::fromJsonLines(const QByteArray &bytes)
 
 QDate ReceiptBatch::parseDate(const QString &text)
 {
+    // The common case first, without the pattern: 2026-12-13.
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (date.isValid())
+            return date;
+    }
     static const QRegularExpression pattern(
         QStringLiteral("^\\s*(\\d{4})\\s*(?:[-/.年]\\s*(\\d{1,2})\\s*[-/.月]\\s*(\\d{1,2})\\s*日?|(\\d{2})(\\d{2}))"
                        "(?:[\\sT]+\\d{1,2}[:：]\\d{2}(?:[:：]\\d{2}(?:\\.\\d+)?)?)?\\s*$"));
