@@ -24,6 +24,7 @@ private Q_SLOTS:
     void numberTakenByOtherReceiptStops();
     void blankNumbersFollowTheJournal();
     void jsonLinesAsStoreReadsThem();
+    void roundLengthFormIsFlagged();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -203,6 +204,27 @@ void TestBatchCommand::jsonLinesAsStoreReadsThem()
     QVERIFY2(good.exitCode == 0, qPrintable(good.err));
     QVERIFY2(QString::fromUtf8(good.out).contains(QStringLiteral("共 2 张票据（新开 2 张，重印 0 张），合计 15.00 元")),
              qPrintable(QString::fromUtf8(good.out)));
+}
+
+void TestBatchCommand::roundLengthFormIsFlagged()
+{
+    // The default template on a 241 × 93 mm continuous form: flagged before the batch, with the
+    // real length offered; on 241 × 93.13 mm nothing is said.
+    QFile original(QStringLiteral(PIAOJU_TEMPLATE));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray text = original.readAll();
+    QVERIFY(text.contains("width=\"210\" height=\"297\""));
+    const QString file = write(QStringLiteral("sample.csv"), Sample);
+    for (const QByteArray length : {QByteArray("93"), QByteArray("93.13")}) {
+        const QString form = write(QStringLiteral("form-%1.fr3").arg(QString::fromLatin1(length)),
+                                   QByteArray(text).replace("width=\"210\" height=\"297\"",
+                                                            "width=\"241\" height=\"" + length + "\""));
+        const Run run = cli({QStringLiteral("batch"), file, QStringLiteral("--db"), m_db, QStringLiteral("--template"), form,
+                             QStringLiteral("--dry-run")});
+        QCOMPARE(run.exitCode, 0);
+        const bool flagged = run.err.contains(QStringLiteral("请在页面设置中改为 93.13 mm（22 行"));
+        QVERIFY2(flagged == (length == "93"), qPrintable(run.err));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBatchCommand)
