@@ -101,14 +101,26 @@ double PageView::fittedZoom() const
     const double dotsPerMm = viewport()->logicalDpiX() / 25.4;
     const int page = qBound(0, m_currentPage, int(m_pages.size()) - 1);
     const QSizeF mm = m_pages.at(page).size;
-    // The vertical scroll bar takes room from the width whenever the pages do not fit.
+    // Fit against the room the view will have once its scroll bars have settled, not against the
+    // viewport of this moment: the scroll area shows or hides its bars later, in its own layout pass.
+    const QSize room = maximumViewportSize();
     const int scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const double width = (viewport()->width() + (verticalScrollBar()->isVisible() ? 0 : -scrollBarWidth)
-                          - 2 * DeskMargin) / (mm.width() * dotsPerMm);
-    if (m_mode == ZoomMode::PageWidth)
-        return qBound(MinZoom, width, MaxZoom);
-    const double height = (viewport()->height() - 2 * DeskMargin) / (mm.height() * dotsPerMm);
-    return qBound(MinZoom, qMin(width, height), MaxZoom);
+    const double height = (room.height() - 2 * DeskMargin) / (mm.height() * dotsPerMm);
+    const auto fit = [&](int barWidth) {
+        const double width = (room.width() - barWidth - 2 * DeskMargin) / (mm.width() * dotsPerMm);
+        return qBound(MinZoom, m_mode == ZoomMode::PageWidth ? width : qMin(width, height), MaxZoom);
+    };
+    const double zoom = fit(0);
+    return contentHeightAt(zoom) > room.height() ? fit(scrollBarWidth) : zoom; // the vertical bar will show
+}
+
+int PageView::contentHeightAt(double zoom) const
+{
+    const double pixelsPerMm = viewport()->logicalDpiX() / 25.4 * zoom;
+    int height = 2 * DeskMargin - PageGap;
+    for (const auto &page : m_pages)
+        height += qMax(1, qRound(page.size.height() * pixelsPerMm)) + PageGap;
+    return height;
 }
 
 void PageView::applyZoom(double factor)

@@ -71,6 +71,7 @@ protected:
 
 private:
     double fittedZoom() const;
+    int contentHeightAt(double zoom) const;
     void applyZoom(double factor);
     void relayout();
     void updateCurrentPage();

@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -365,9 +366,13 @@ void TestPreviewWindow::zoomCommands()
     QCOMPARE(box->currentText(), QStringLiteral("整页"));
 
     window.findChild<QAction *>(QStringLiteral("actionPageWidth"))->trigger();
-    page = view->pageRectInViewport(0);
-    QVERIFY(page.width() <= view->viewport()->width());
-    QVERIFY(page.width() >= view->viewport()->width() - 40); // the width fills the view
+    // The scroll area shows its vertical bar in a later layout pass: measure what is on screen then.
+    // Between the page and the viewport's edges only the desk margins remain (16 px each side).
+    const auto pageWidthGap = [view] {
+        return view->viewport()->width() - view->pageRectInViewport(0).width();
+    };
+    QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+    QVERIFY2(pageWidthGap() >= 0 && pageWidthGap() <= 34, qPrintable(QString::number(pageWidthGap())));
 
     // Ctrl+wheel zooms, a typed value in the box too.
     view->setZoom(1.0);
