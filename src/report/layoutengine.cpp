@@ -460,9 +460,16 @@ void LayoutEngine::setProgressHandler(ProgressHandler handler, int interval)
 
 PreparedReport LayoutEngine::prepare()
 {
+    return prepareEach(1, {});
+}
+
+PreparedReport LayoutEngine::prepareEach(int count, const std::function<void(int)> &select)
+{
     PreparedReport result;
-    if (m_report.isEmpty())
+    if (m_report.isEmpty() || count < 1)
         return result;
+    if (select)
+        select(0);
     DatasetRun run(m_datasets, &result.errors);
 
     Dataset *mainDataset = nullptr;
@@ -482,15 +489,20 @@ PreparedReport LayoutEngine::prepare()
         }
     }
 
-    // The main dataset drives the run: without rows there is nothing to print at all. Its
-    // master band walks all rows within this one run, so a receipt gives one set of pages.
-    const bool run_pages = mainName.isEmpty() || (mainDataset && mainDataset->rowCount() > 0);
-    if (run_pages) {
-        RunProgress progress;
+    RunProgress progress;
+    for (int index = 0; index < count && !progress.stopped(); ++index) {
+        if (select && index > 0)
+            select(index);
+        // The main dataset drives the run: without rows there is nothing to print at all. Its
+        // master band walks all rows within this one run, so a receipt gives one set of pages.
+        const bool run_pages = mainName.isEmpty() || (mainDataset && mainDataset->rowCount() > 0);
+        if (!run_pages)
+            continue;
         if (m_progress) {
             progress.handler = &m_progress;
             progress.interval = m_progressInterval;
             progress.rowCount = masterRowCount(run, mainDataset);
+            progress.rowsDone = 0;
         }
         QHash<Dataset *, int> currentRows;
         BarcodeSource barcodes;
@@ -518,8 +530,8 @@ PreparedReport LayoutEngine::prepare()
             if (progress.stopped())
                 break;
         }
-        result.cancelled = progress.cancelled;
     }
+    result.cancelled = progress.cancelled;
     result.errors.removeDuplicates();
     return result;
 }

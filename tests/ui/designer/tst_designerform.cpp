@@ -566,7 +566,7 @@ void TestDesignerForm::pageSetupListsFormPapers()
         dialog->accept();
     });
     m_window->action(QStringLiteral("pageSetup"))->trigger();
-    QCOMPARE(m_window->document()->report().page(0).size(), QSizeF(241, 93));
+    QCOMPARE(m_window->document()->report().page(0).size(), report::FormPaper::all().first().size()); // 241 × 93.13
 }
 
 void TestDesignerForm::fieldsShowAsShortLabels()
