@@ -296,6 +296,7 @@ void MainWindowJournal::showWindow()
         }
         m_window = new JournalWindow(m_journal->database(), m_mainWindow);
         m_window->setTemplatePath(m_mainWindow->templatePath());
+        m_window->setProtectedFiles(m_journal->files() + QStringList{m_mainWindow->templatePath()});
         connect(m_window, &JournalWindow::openRequested, this, &MainWindowJournal::openReceipt);
     }
     m_window->show();

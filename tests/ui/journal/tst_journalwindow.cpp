@@ -5,6 +5,7 @@
 #include "ui/itemgrid/itemgridview.h"
 
 #include "core/capitals.h"
+#include "core/error.h"
 #include "core/itemgrid.h"
 #include "journal/journal.h"
 #include "widgetnamed.h"
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSqlDatabase>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -241,6 +243,24 @@ private Q_SLOTS:
         QCOMPARE(stored(m_window->databasePath(), u"select count(*) from fp"_qs), u"0"_qs);
     }
 
+    // The window's exports go through the same output check as the command line: never the
+    // journal, the receipt database or the template they are made from.
+    void exportsNeverReplaceWhatTheyComeFrom()
+    {
+        fill();
+        JournalWindow &w = window();
+        const QString journal = m_dir->filePath(u"journal.db"_qs);
+        const QString before = stored(journal, u"select count(*) from receipts"_qs);
+        QCOMPARE(before, u"250"_qs);
+        for (const QString &name : {u"journal.db"_qs, u"printdb.mdb"_qs, u"printpf.fr3"_qs}) {
+            const QString path = m_dir->filePath(name);
+            QVERIFY_THROWS_EXCEPTION(Error, w.exportCsv(path));
+            QVERIFY_THROWS_EXCEPTION(Error, w.exportPdf(path));
+        }
+        QCOMPARE(stored(journal, u"select count(*) from receipts"_qs), before);
+        QCOMPARE(stored(m_form->databasePath(), u"select count(*) from fp"_qs), u"0"_qs);
+    }
+
     void printProposesTheNextNumberAndAsksBeforeADuplicate()
     {
         widgetNamed<QLineEdit>(*m_window, "numberEdit")->setText(u"000041"_qs);
@@ -264,6 +284,38 @@ private Q_SLOTS:
         m_window->print();
         QCOMPARE(stored(m_window->databasePath(), u"select 顾客名称 from fp"_qs), u"李四"_qs);
         QCOMPARE(hook().journal().database().summary({}).count, 2);
+    }
+
+    void scannedCodeOpensItsReceipt_data()
+    {
+        QTest::addColumn<QString>("scanned");
+        QTest::addColumn<QString>("number"); // empty: nothing opens
+        QTest::newRow("the number") << u"000123"_qs << u"000123"_qs;
+        QTest::newRow("a verification link") << u"https://fp.example.cn/verify?no=000123&total=10"_qs
+                                             << u"000123"_qs;
+        QTest::newRow("a text with the number") << u"票据号码 000207，金额 99.50 元"_qs << u"000207"_qs;
+        QTest::newRow("no receipt of that number") << u"https://fp.example.cn/verify?no=999999"_qs << QString();
+        QTest::newRow("digits inside a longer word") << u"A000123"_qs << QString();
+    }
+    // A keyboard-wedge scanner types the code's content and Enter into the search field: the
+    // receipt opens into the entry form, ready to be printed again.
+    void scannedCodeOpensItsReceipt()
+    {
+        QFETCH(QString, scanned);
+        QFETCH(QString, number);
+        fill();
+        JournalWindow &w = window();
+        QSignalSpy opened(&w, &JournalWindow::openRequested);
+        w.textEdit->setFocus();
+        typeText(w.textEdit, scanned);
+        QTest::keyClick(w.textEdit, Qt::Key_Return);
+        if (number.isEmpty()) {
+            QCOMPARE(opened.count(), 0);
+            return;
+        }
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.first().at(1).toBool(), false); // printed again, not copied as new
+        QCOMPARE(w.model().record(w.view()->currentIndex().row()).header.number, number);
     }
 
     void reprintIsKeptAsAReprint()
