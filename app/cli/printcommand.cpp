@@ -3,6 +3,8 @@
 
 #include "core/appdir.h"
 #include "core/error.h"
+#include "core/itemgrid.h"
+#include "core/receiptheader.h"
 #include "report/layoutengine.h"
 #include "report/overflowcheck.h"
 #include "report/report.h"
@@ -23,10 +25,13 @@ namespace {
 int printUsage()
 {
     QTextStream(stderr) << "usage: piaoju-cli print --db D [--template T] [--printer NAME] [--copies N]\n"
+                           "                        [--journal URL]\n"
                            "  prints the receipt stored in D through template T (default: the\n"
                            "  printpf.fr3 beside the program) on printer NAME (default: the\n"
                            "  template's printer); texts that do not fit their boxes are listed\n"
-                           "  on standard error\n";
+                           "  on standard error. The printed receipt is issued: it goes into the\n"
+                           "  journal (--journal URL, else journal.db beside D) before the job\n"
+                           "  is handed to the printer\n";
     return 2;
 }
 
@@ -37,6 +42,7 @@ int runPrintCommand(const QStringList &arguments)
     QString templatePath = AppDir() + QStringLiteral("printpf.fr3");
     QString databasePath;
     QString printerName;
+    QString journalUrl;
     int copies = 0;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &option = arguments[i];
@@ -47,6 +53,8 @@ int runPrintCommand(const QStringList &arguments)
             templatePath = value;
         } else if (option == u"--db") {
             databasePath = value;
+        } else if (option == u"--journal") {
+            journalUrl = value;
         } else if (option == u"--printer") {
             printerName = value;
         } else if (option == u"--copies") {
@@ -99,10 +107,20 @@ int runPrintCommand(const QStringList &arguments)
         for (const QString &line : overflows)
             err << line << '\n';
 
+        // Handed to the printer system, the receipt is issued: it is in the journal first, and
+        // a journal that cannot take it prints nothing.
+        ReceiptHeader header;
+        ItemGrid grid;
+        store.readReceipt(&header, &grid);
+        if (!journalReceipt(header, grid, journalUrl, databasePath)) {
+            err << QStringLiteral("没有打印。") << '\n';
+            return 3;
+        }
+
         QPrinter printer(QPrinter::HighResolution);
         printer.setPrinterName(target);
-        // The queue lists the job under the template's name.
-        printer.setDocName(QFileInfo(templatePath).completeBaseName());
+        // The queue lists the job by receipt number and customer.
+        printer.setDocName(receiptJobName(header, QFileInfo(templatePath).completeBaseName()));
         printer.setCopyCount(copies > 0 ? copies : qMax(1, templateReport.printOptions().copies));
         ReportPrinting::print(prepared, printer);
         err << QStringLiteral("已发送到打印机“%1”，%2 页。").arg(target).arg(prepared.pages.size())

@@ -39,7 +39,31 @@ const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 // The receipt columns a list reads, in the order readRecords() takes them.
 const QString ReceiptColumns = QStringLiteral(
     "id, invoice_date, category, number, customer, address, capitals, issuer, payee, remark, total, "
-    "printed_at, host, user_name");
+    "printed_at, host, user_name, state, void_reason, voided_at");
+
+const QString IssuedState = QStringLiteral("issued");
+const QString VoidState = QStringLiteral("void");
+
+// The columns a receipt gained after the first version of the journal, each with the default an
+// older journal's receipts take when it is brought up to date. They stand last in CREATE TABLE,
+// worded exactly as ALTER TABLE adds them, so that a brought-up journal and a new one are alike.
+QList<std::pair<QString, QString>> laterReceiptColumns(bool postgres)
+{
+    const QString collate = postgres ? u" COLLATE \"C\""_qs : QString();
+    return {
+        {u"state"_qs, u"state TEXT%1 NOT NULL DEFAULT 'issued'"_qs.arg(collate)},
+        {u"void_reason"_qs, u"void_reason TEXT%1 NOT NULL DEFAULT ''"_qs.arg(collate)},
+        {u"voided_at"_qs, u"voided_at TEXT%1 NOT NULL DEFAULT ''"_qs.arg(collate)},
+    };
+}
+
+QString laterReceiptColumnsSql(bool postgres)
+{
+    QString sql;
+    for (const auto &column : laterReceiptColumns(postgres))
+        sql += u", "_qs + column.second;
+    return sql;
+}
 
 // A text column: names compare byte by byte on both databases, so a prefix is a range the index
 // answers.
@@ -58,7 +82,7 @@ QStringList schemaStatements(bool postgres)
         u"CREATE TABLE IF NOT EXISTS receipts (id %1 PRIMARY KEY, fingerprint %1 UNIQUE, "
         "invoice_date %1, category %1, number %1, customer %1, address %1, capitals %1, issuer %1, "
         "payee %1, remark %1, total %1, total_value %2 NOT NULL DEFAULT 0, printed_at %1, host %1, "
-        "user_name %1, search_text %1)"_qs.arg(text, real),
+        "user_name %1, search_text %1%3)"_qs.arg(text, real, laterReceiptColumnsSql(postgres)),
         u"CREATE TABLE IF NOT EXISTS receipt_lines (receipt_id %1, line_no INTEGER NOT NULL, "
         "item %1, unit %1, quantity %1, price %1, amount %1, PRIMARY KEY (receipt_id, line_no))"_qs.arg(text),
         u"CREATE TABLE IF NOT EXISTS reprints (id %1 PRIMARY KEY, receipt_id %1, printed_at %1, "
@@ -227,11 +251,32 @@ void JournalDatabase::createSchema()
             throw Error(u"票据记录 %1 由较新版本的程序建立（格式 %2，本程序认识到 %3），请升级本程序。"_qs
                             .arg(m_location.display()).arg(version).arg(SchemaVersion));
         }
+        if (version < SchemaVersion)
+            upgradeSchema(query);
         commit(query);
     } catch (...) {
         rollback();
         throw;
     }
+}
+
+void JournalDatabase::upgradeSchema(QSqlQuery &query)
+{
+    // Version 1 had no state: every receipt it holds was issued, which the columns' defaults say.
+    for (const auto &[name, definition] : laterReceiptColumns(isPostgres())) {
+        if (isPostgres()) {
+            exec(query, u"SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() "
+                        "AND table_name = 'receipts' AND column_name = ?"_qs, {name});
+        } else {
+            exec(query, u"SELECT count(*) FROM pragma_table_info('receipts') WHERE name = ?"_qs, {name});
+        }
+        const bool present = query.next() && query.value(0).toInt() > 0;
+        query.finish();
+        if (!present)
+            exec(query, u"ALTER TABLE receipts ADD COLUMN "_qs + definition);
+    }
+    exec(query, u"UPDATE journal_meta SET value = ? WHERE key = 'schema_version'"_qs,
+         {QString::number(SchemaVersion)});
 }
 
 void JournalDatabase::fail(const QString &what, const QSqlQuery &query) const
@@ -508,6 +553,11 @@ QList<JournalRecord> JournalDatabase::readRecords(QSqlQuery &query)
         record.printedAt = timeFrom(query.value(11));
         record.host = query.value(12).toString();
         record.user = query.value(13).toString();
+        if (query.value(14).toString() == VoidState) {
+            record.state = JournalRecord::State::Void;
+            record.voidReason = query.value(15).toString();
+            record.voidedAt = timeFrom(query.value(16));
+        }
         records.append(record);
     }
     query.finish();
@@ -577,7 +627,10 @@ JournalSummary JournalDatabase::summary(const JournalFilter &filter)
 {
     ensureOpen();
     QVariantList values;
-    const QString where = whereClause(filter, &values, shortTextByIndex(filter.text.trimmed().toLower()));
+    QString where = whereClause(filter, &values, shortTextByIndex(filter.text.trimmed().toLower()));
+    // A void receipt stays listed but counts in no sum.
+    where += (where.isEmpty() ? u" WHERE "_qs : u" AND "_qs) + u"state <> ?"_qs;
+    values << VoidState;
     QSqlQuery query(database());
     query.setForwardOnly(true);
     exec(query, u"SELECT count(*), coalesce(sum(total_value), 0) FROM receipts%1"_qs.arg(where), values);
@@ -688,4 +741,48 @@ bool JournalDatabase::numberHeldByOther(const QString &number, const QString &fi
     exec(query, u"SELECT 1 FROM receipts WHERE number = ? AND fingerprint <> ? LIMIT 1"_qs,
          {number, fingerprint});
     return query.next();
+}
+
+JournalRecord JournalDatabase::voidReceipt(const QString &numberOrId, const QString &reason)
+{
+    const QString why = reason.trimmed();
+    if (why.isEmpty())
+        throw Error(u"作废票据须写明原因。"_qs);
+    const QString key = numberOrId.trimmed();
+    if (key.isEmpty())
+        throw Error(u"没有指明要作废的票据（发票号码或记录的 id）。"_qs);
+    ensureOpen();
+    QStringList open;
+    QStringList voided;
+    QSqlQuery query(database());
+    begin(query);
+    try {
+        // An id names one receipt; a number may be held by more than one (the operator can
+        // print a number twice), and then the id must say which.
+        exec(query, u"SELECT id, state FROM receipts WHERE id = ? OR number = ? ORDER BY printed_at"_qs,
+             {key.toLower(), key});
+        while (query.next())
+            (query.value(1).toString() == VoidState ? voided : open) << query.value(0).toString();
+        query.finish();
+        if (open.isEmpty() && voided.isEmpty())
+            throw Error(u"票据记录 %1 中没有发票号码或 id 为“%2”的票据。"_qs.arg(m_location.display(), key));
+        if (open.isEmpty())
+            throw Error(u"票据“%1”已经作废。"_qs.arg(key));
+        if (open.size() > 1) {
+            throw Error(u"发票号码“%1”有 %2 张未作废的票据，请用 id 指明作废哪一张：%3"_qs
+                            .arg(key).arg(open.size()).arg(open.join(u"、"_qs)));
+        }
+        exec(query, u"UPDATE receipts SET state = ?, void_reason = ?, voided_at = ? WHERE id = ? AND state <> ?"_qs,
+             {VoidState, why, timeText(QDateTime::currentDateTimeUtc()), open.front(), VoidState});
+        query.finish();
+        commit(query);
+    } catch (...) {
+        query.finish();
+        rollback();
+        throw;
+    }
+    const std::optional<JournalRecord> record = receipt(open.front());
+    if (!record)
+        throw Error(u"票据记录 %1 无法作废票据“%2”。"_qs.arg(m_location.display(), key));
+    return *record;
 }

@@ -22,7 +22,8 @@
 class JournalDatabase
 {
 public:
-    static constexpr int SchemaVersion = 1;
+    // 2: receipts carry their state (issued or void), with the void's reason and time.
+    static constexpr int SchemaVersion = 2;
 
     enum class Stored { NewReceipt, Reprint, AlreadyThere };
 
@@ -54,6 +55,7 @@ public:
     // page before. Only what a page shows is read.
     QList<JournalRecord> search(const JournalFilter &filter, int limit,
                                 const JournalRecord *after = nullptr);
+    // The count and sum of the issued receipts the filter lists; void ones are left out.
     JournalSummary summary(const JournalFilter &filter);
     std::optional<JournalRecord> receipt(const QString &id);
 
@@ -69,6 +71,11 @@ public:
     // was proposed; it is claimed for this seat at once, so no two seats get the same one.
     // Empty when `printed` has no digits.
     QString proposeNumber(const QString &printed);
+    // Voids (作废) the receipt with this id or number, keeping it in the journal with the reason.
+    // Throws Error when there is no such receipt, it is void already, the number is held by more
+    // than one receipt, or the reason is empty. Returns the receipt as now stored.
+    JournalRecord voidReceipt(const QString &numberOrId, const QString &reason);
+
     // Whether a receipt other than the one with `fingerprint` holds `number`.
     bool numberHeldByOther(const QString &number, const QString &fingerprint);
 
@@ -77,6 +84,8 @@ private:
     QSqlDatabase database() const;
     void ensureOpen();
     void createSchema();
+    // Brings a journal of an earlier version up to SchemaVersion, inside createSchema's transaction.
+    void upgradeSchema(QSqlQuery &query);
     Stored storeInTransaction(QSqlQuery &query, const JournalRecord &record);
     [[noreturn]] void fail(const QString &what, const QSqlQuery &query) const;
     void exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {});

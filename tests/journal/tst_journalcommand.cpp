@@ -6,7 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// piaoju-cli store keeps each receipt in the journal; journal list and export read it back.
+// piaoju-cli render --json keeps each receipt it writes out in the journal; journal list and
+// export read it back, and write nothing but the file they are asked for.
 class TestJournalCommand : public QObject
 {
     Q_OBJECT
@@ -38,7 +39,9 @@ private:
             {u"开票时间"_qs, date}, {u"发票号码"_qs, number}, {u"顾客名称"_qs, customer},
             {u"items"_qs, QJsonArray{QJsonObject{{u"项目"_qs, u"墨盒"_qs}, {u"单位"_qs, u"个"_qs},
                                                   {u"数量"_qs, u"1"_qs}, {u"单价"_qs, price}}}}}).toJson();
-        const Result result = cli(QStringList{u"store"_qs} + extra + QStringList{dbPath()}, json);
+        // Writing the receipt out for the customer issues it: render --json keeps it in the journal.
+        const Result result = cli(QStringList{u"render"_qs, u"--json"_qs, u"-"_qs, u"--db"_qs, dbPath(), u"--out"_qs,
+                                              m_dir.filePath(u"issued.pdf"_qs)} + extra, json);
         QVERIFY2(result.exitCode == 0, result.err.constData());
     }
     QStringList listedNumbers(const QStringList &filters)
@@ -130,7 +133,7 @@ private Q_SLOTS:
         QTEST(cli(arguments + QStringList{u"--db"_qs, dbPath()}).exitCode, "exitCode");
     }
 
-    void storeJournalOption()
+    void renderJournalOption()
     {
         const QString elsewhere = m_dir.filePath(u"office.db"_qs);
         store(u"2026-12-01"_qs, u"0100"_qs, u"王五"_qs, u"1"_qs, {u"--journal"_qs, elsewhere});

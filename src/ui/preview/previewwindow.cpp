@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "report/layoutengine.h"
 #include "report/overflowcheck.h"
+#include "report/printoptions.h"
 #include "report/reportexport.h"
 #include "ui/paper/calibrationdialog.h"
 #include "ui/paper/overflowwarning.h"
@@ -136,8 +137,10 @@ PreviewWindow::PreviewWindow(const report::Report &report,
         m_view->setFocus();
     });
 
-    loadSettings();
     m_view->setZoom(qMax(10, m_settings.previewZoomPercent) / 100.0);
+    // A fitting mode the operator kept is in force from the start; the view fits it to the page
+    // once the page is prepared, and the box and buttons say so throughout.
+    loadSettings();
     zoomChanged(); // the box shows the starting zoom even when the view had it already
     if (m_settings.previewMaximized)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -218,9 +221,20 @@ void PreviewWindow::buildToolBar()
     QAction *actual = action("actionZoom100", QStringLiteral("100%"), Icon::ZoomActual,
                              QKeySequence(Qt::CTRL | Qt::Key_0), [this] { m_view->setZoom(1.0); });
     QAction *width = action("actionPageWidth", PageWidthText, Icon::PageWidth, QKeySequence(),
-                            [this] { m_view->setZoomMode(PageView::ZoomMode::PageWidth); });
+                            [this] {
+                                m_view->setZoomMode(PageView::ZoomMode::PageWidth);
+                                zoomChanged(); // pressed again: stays pressed
+                            });
     QAction *whole = action("actionWholePage", WholePageText, Icon::WholePage, QKeySequence(),
-                            [this] { m_view->setZoomMode(PageView::ZoomMode::WholePage); });
+                            [this] {
+                                m_view->setZoomMode(PageView::ZoomMode::WholePage);
+                                zoomChanged();
+                            });
+    // Shown pressed while their fitting is in force.
+    width->setCheckable(true);
+    whole->setCheckable(true);
+    m_pageWidthAction = width;
+    m_wholePageAction = whole;
     m_zoomBox = new QComboBox(this);
     m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
     // Handing the box its line edit makes it editable just as setEditable(true) does, without
@@ -536,6 +550,8 @@ void PreviewWindow::zoomChanged()
         break;
     }
     m_zoomBox->setCurrentText(text);
+    m_pageWidthAction->setChecked(m_view->zoomMode() == PageView::ZoomMode::PageWidth);
+    m_wholePageAction->setChecked(m_view->zoomMode() == PageView::ZoomMode::WholePage);
 }
 
 void PreviewWindow::zoomEntered(const QString &text)
@@ -582,7 +598,7 @@ void PreviewWindow::print()
     if (!OverflowWarning::confirmPrinting(report::OverflowCheck::check(m_prepared, &m_report), this))
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(m_printers->resolve(m_report.printOptions().printerName));
+    printer.setPrinterName(startingPrinter());
     printer.setCopyCount(qMax(1, m_report.printOptions().copies));
     printer.setFromTo(1, int(m_prepared.pages.size()));
     QPrintDialog dialog(&printer, this);
@@ -603,7 +619,45 @@ void PreviewWindow::print()
 
 void PreviewWindow::printTo(QPrinter &printer)
 {
+    if (printer.docName().isEmpty())
+        printer.setDocName(jobName());
+    // Recorded first: a receipt that reaches the printer is always in the journal.
+    if (m_issueHandler)
+        m_issueHandler();
     ReportPrinting::print(m_prepared, printer, m_view->currentPage());
+    const int pages = int(ReportPrinting::selectedPages(printer, int(m_prepared.pages.size()),
+                                                        m_view->currentPage()).size());
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        m_lastPrinter = printer.printerName();
+        m_statusLabel->setText(QStringLiteral("已发送到打印机 %1，%2 页").arg(m_lastPrinter).arg(pages));
+    } else {
+        m_statusLabel->setText(QStringLiteral("已打印到文件 %1，%2 页")
+                                   .arg(QDir::toNativeSeparators(printer.outputFileName())).arg(pages));
+    }
+    Q_EMIT printed(printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName()
+                                                                    : printer.outputFileName(),
+                   pages);
+}
+
+QString PreviewWindow::jobName() const
+{
+    if (!m_jobName.isEmpty())
+        return m_jobName;
+    const QString file = QFileInfo(m_report.fileName()).completeBaseName();
+    return file.isEmpty() ? windowTitle() : file;
+}
+
+QString PreviewWindow::startingPrinter() const
+{
+    const QStringList names = m_printers->printerNames();
+    const QString named = m_report.printOptions().printerName;
+    report::PrintOptions options;
+    options.printerName = named;
+    if (!options.usesDefaultPrinter() && names.contains(named))
+        return named;
+    if (!m_lastPrinter.isEmpty() && names.contains(m_lastPrinter))
+        return m_lastPrinter;
+    return m_printers->resolve(named);
 }
 
 void PreviewWindow::calibratePrinter()
@@ -630,11 +684,15 @@ void PreviewWindow::savePreparedReport(const QString &path)
 
 void PreviewWindow::exportPdf(const QString &path)
 {
+    if (m_issueHandler && !m_prepared.pages.isEmpty())
+        m_issueHandler();
     report::ReportExport::toPdf(m_prepared, path);
 }
 
 QStringList PreviewWindow::exportPng(const QString &path)
 {
+    if (m_issueHandler && !m_prepared.pages.isEmpty())
+        m_issueHandler();
     return report::ReportExport::toPng(m_prepared, path);
 }
 
@@ -676,15 +734,27 @@ void PreviewWindow::saveClicked()
 void PreviewWindow::exportPdfClicked()
 {
     const QString path = exportFileName(QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"));
-    if (!path.isEmpty())
+    if (path.isEmpty())
+        return;
+    try {
         exportPdf(path);
+        m_statusLabel->setText(QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
+    } catch (const Error &error) {
+        QMessageBox::warning(this, windowTitle(), error.message());
+    }
 }
 
 void PreviewWindow::exportPngClicked()
 {
     const QString path = exportFileName(QStringLiteral("PNG 图片 (*.png)"), QStringLiteral("png"));
-    if (!path.isEmpty())
+    if (path.isEmpty())
+        return;
+    try {
         exportPng(path);
+        m_statusLabel->setText(QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
+    } catch (const Error &error) {
+        QMessageBox::warning(this, windowTitle(), error.message());
+    }
 }
 
 void PreviewWindow::findClicked()
@@ -770,12 +840,13 @@ void PreviewWindow::loadSettings()
     if (size.isValid())
         resize(size.boundedTo(available));
     m_exportFolder = settings.value(QStringLiteral("exportFolder")).toString();
+    m_lastPrinter = settings.value(QStringLiteral("lastPrinter")).toString();
     // The zoom starts at the program's setting; a fitting mode the operator chose comes back.
     const QString mode = settings.value(QStringLiteral("zoomMode")).toString();
     if (mode == zoomModeKey(PageView::ZoomMode::PageWidth))
-        QTimer::singleShot(0, this, [this] { m_view->setZoomMode(PageView::ZoomMode::PageWidth); });
+        m_view->setZoomMode(PageView::ZoomMode::PageWidth);
     else if (mode == zoomModeKey(PageView::ZoomMode::WholePage))
-        QTimer::singleShot(0, this, [this] { m_view->setZoomMode(PageView::ZoomMode::WholePage); });
+        m_view->setZoomMode(PageView::ZoomMode::WholePage);
 }
 
 void PreviewWindow::saveSettings() const
@@ -786,4 +857,5 @@ void PreviewWindow::saveSettings() const
     settings.setValue(QStringLiteral("size"), maximised ? normalGeometry().size() : size());
     settings.setValue(QStringLiteral("zoomMode"), zoomModeKey(m_view->zoomMode()));
     settings.setValue(QStringLiteral("exportFolder"), m_exportFolder);
+    settings.setValue(QStringLiteral("lastPrinter"), m_lastPrinter);
 }

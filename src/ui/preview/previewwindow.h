@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class FindBar;
@@ -67,6 +68,19 @@ public:
     void setPrinterCatalog(std::unique_ptr<PrinterCatalog> catalog);
     PrinterCatalog &printerCatalog() const { return *m_printers; }
 
+    // Runs right before the pages leave the program for the customer: before a print job is handed
+    // to the printer system and before a PDF or PNG is written. The receipt's journal entry is made
+    // there, so that nothing issued goes unrecorded; when it throws Error, nothing is printed or
+    // written and the preview says why. None by default (the designer's sample preview issues
+    // nothing).
+    void setIssueHandler(std::function<void()> handler) { m_issueHandler = std::move(handler); }
+    // The name the print job carries in the printer's queue (the template's name by default).
+    void setJobName(const QString &name) { m_jobName = name; }
+    QString jobName() const;
+    // The printer the print dialog starts on: the template's printer when installed, else the one
+    // last printed on from a preview, else the system's default.
+    QString startingPrinter() const;
+
     PageView *pageView() const { return m_view; }
     FindBar *findBar() const { return m_findBar; }
     OutlinePanel *outlinePanel() const { return m_outline; }
@@ -89,6 +103,8 @@ public:
 Q_SIGNALS:
     void preparing(); // a run starts
     void prepared();
+    // The job went to printer (pages sheets each copy).
+    void printed(const QString &printer, int pages);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -123,6 +139,9 @@ private:
     report::PreparedReport m_prepared;
     std::unique_ptr<PrinterCatalog> m_printers;
     QString m_exportFolder;
+    QString m_lastPrinter;
+    QString m_jobName;
+    std::function<void()> m_issueHandler;
     int m_preparedCount = 0;
     bool m_preparing = false;
     bool m_cancelRequested = false;
@@ -147,6 +166,8 @@ private:
     QList<QAction *> m_pageActions; // need prepared pages
     QList<QAction *> m_navigationActions;
     QAction *m_outlineAction = nullptr;
+    QAction *m_pageWidthAction = nullptr;
+    QAction *m_wholePageAction = nullptr;
     QAction *m_pageSetupAction = nullptr;
     QAction *m_backgroundAction = nullptr;
 };
