@@ -159,9 +159,12 @@ PreviewWindow::~PreviewWindow()
 }
 
 void PreviewWindow::showPreview(const report::Report &report, report::Dataset *dataset,
-                                QWidget *parent, const report::ReportSettings &settings)
+                                QWidget *parent, const report::ReportSettings &settings,
+                                const std::function<void(PreviewWindow &)> &setUp)
 {
     PreviewWindow window(report, dataset, settings, parent);
+    if (setUp)
+        setUp(window);
     if (settings.previewModal)
         window.exec();
     else {
@@ -274,10 +277,25 @@ void PreviewWindow::buildToolBar()
     QAction *calibrate = action("actionCalibratePrinter", QStringLiteral("打印机校准…"),
                                 Icon::PageSetup, QKeySequence(), &PreviewWindow::calibratePrinter);
     calibrate->setToolTip(QStringLiteral("打印校准页，量出偏差后让这台打印机打得更准"));
-    m_backgroundAction = action("actionShowBackground", QStringLiteral("显示底图"), Icon::WholePage,
+    m_backgroundAction = action("actionShowBackground", QStringLiteral("显示票据底图"), Icon::WholePage,
                                 QKeySequence(), [this](bool on) { m_view->setShowBackground(on); });
     m_backgroundAction->setCheckable(true);
     m_backgroundAction->setToolTip(QStringLiteral("在页面下显示票据的扫描底图（只在屏幕上，不打印）"));
+    // 工具: the tools for the paper form, in one menu.
+    auto *toolsAction = new QAction(PreviewIcons::icon(Icon::PageSetup), QStringLiteral("工具"), this);
+    toolsAction->setObjectName(QStringLiteral("actionTools"));
+    auto *toolsMenu = new QMenu(this);
+    toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
+    toolsMenu->addAction(m_backgroundAction);
+    toolsMenu->addAction(calibrate);
+    toolsMenu->setToolTipsVisible(true);
+    toolsAction->setMenu(toolsMenu);
+    toolsAction->setToolTip(QStringLiteral("工具：显示票据底图、打印机校准"));
+    // 编辑: the template in the designer, from the preview; the page is prepared again after.
+    m_editAction = action("actionEdit", QStringLiteral("编辑"), Icon::Open, QKeySequence(),
+                          &PreviewWindow::editTemplate);
+    m_editAction->setToolTip(QStringLiteral("在板面设计中修改模板，关闭设计后重新生成页面（票据内容不变）"));
+    m_editAction->setVisible(false);
 
     QAction *first = action("actionFirstPage", QStringLiteral("首页"), Icon::First,
                             QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { m_view->goToPage(0); });
@@ -337,9 +355,11 @@ void PreviewWindow::buildToolBar()
     if (shown(Button::PageSetup))
         m_toolBar->addAction(m_pageSetupAction);
     if (shown(Button::Print)) {
-        m_toolBar->addAction(calibrate);
-        m_toolBar->addAction(m_backgroundAction);
+        m_toolBar->addAction(toolsAction);
+        if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(toolsAction)))
+            button->setPopupMode(QToolButton::InstantPopup);
     }
+    m_toolBar->addAction(m_editAction);
     if (shown(Button::Navigation)) {
         m_toolBar->addSeparator();
         m_toolBar->addAction(first);
@@ -662,9 +682,31 @@ QString PreviewWindow::startingPrinter() const
 
 void PreviewWindow::calibratePrinter()
 {
-    CalibrationDialog dialog(m_printers->printerNames(),
-                             m_printers->resolve(m_report.printOptions().printerName), this);
+    // On the receipts' own paper: the first page's size as the template sets it.
+    const QSizeF paper = m_prepared.pages.isEmpty() ? QSizeF() : m_prepared.pages.constFirst().size;
+    CalibrationDialog dialog(m_printers->printerNames(), startingPrinter(), this, paper);
     dialog.exec();
+}
+
+void PreviewWindow::setEditHandler(std::function<bool(report::Report &)> handler)
+{
+    m_editHandler = std::move(handler);
+    m_editAction->setVisible(bool(m_editHandler));
+}
+
+void PreviewWindow::editTemplate()
+{
+    if (!m_editHandler)
+        return;
+    try {
+        report::Report edited = m_report;
+        if (!m_editHandler(edited))
+            return;
+        m_report = edited;
+        prepare();
+    } catch (const Error &error) {
+        QMessageBox::warning(this, windowTitle(), error.message());
+    }
 }
 
 void PreviewWindow::printClicked()
@@ -835,10 +877,13 @@ void PreviewWindow::loadSettings()
     PREVIEW_SETTINGS(settings);
     settings.beginGroup(QStringLiteral("Preview"));
     const QSize size = settings.value(QStringLiteral("size")).toSize();
-    // Kept from another, larger screen or written by hand: never beyond this one.
-    const QSize available = screen() ? screen()->availableGeometry().size() : size;
-    if (size.isValid())
-        resize(size.boundedTo(available));
+    // Kept from another, larger screen or written by hand: never beyond this one (a 1366 × 768
+    // laptop has less room than the starting size).
+    const QRect available = screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), this->size());
+    resize((size.isValid() ? size : this->size()).boundedTo(available.size()));
+    const QPoint place = settings.value(QStringLiteral("pos"), QPoint(-1, -1)).toPoint();
+    if (available.contains(QRect(place, this->size())))
+        move(place);
     m_exportFolder = settings.value(QStringLiteral("exportFolder")).toString();
     m_lastPrinter = settings.value(QStringLiteral("lastPrinter")).toString();
     // The zoom starts at the program's setting; a fitting mode the operator chose comes back.
@@ -855,6 +900,7 @@ void PreviewWindow::saveSettings() const
     settings.beginGroup(QStringLiteral("Preview"));
     const bool maximised = isMaximized() || isFullScreen();
     settings.setValue(QStringLiteral("size"), maximised ? normalGeometry().size() : size());
+    settings.setValue(QStringLiteral("pos"), maximised ? normalGeometry().topLeft() : pos());
     settings.setValue(QStringLiteral("zoomMode"), zoomModeKey(m_view->zoomMode()));
     settings.setValue(QStringLiteral("exportFolder"), m_exportFolder);
     settings.setValue(QStringLiteral("lastPrinter"), m_lastPrinter);

@@ -54,8 +54,10 @@ public:
     // Shows the preview of report over dataset, modal for parent, maximised and zoomed as the
     // settings say, and returns when the operator closes it. The designer's preview and the
     // print command both come through here.
+    // setUp, when given, readies the window before it shows (the print command's journal and job name).
     static void showPreview(const report::Report &report, report::Dataset *dataset,
-                            QWidget *parent, const report::ReportSettings &settings = {});
+                            QWidget *parent, const report::ReportSettings &settings = {},
+                            const std::function<void(PreviewWindow &)> &setUp = {});
 
     const report::Report &report() const { return m_report; }
     const report::PreparedReport &preparedReport() const { return m_prepared; }
@@ -77,6 +79,11 @@ public:
     // The name the print job carries in the printer's queue (the template's name by default).
     void setJobName(const QString &name) { m_jobName = name; }
     QString jobName() const;
+    // Shows 编辑: handler opens the template in the designer and, when it returns true, has put
+    // the template as it now stands into its argument; the pages are then prepared again over the
+    // same data.
+    void setEditHandler(std::function<bool(report::Report &)> handler);
+    void editTemplate();
     // The printer the print dialog starts on: the template's printer when installed, else the one
     // last printed on from a preview, else the system's default.
     QString startingPrinter() const;
@@ -142,6 +149,7 @@ private:
     QString m_lastPrinter;
     QString m_jobName;
     std::function<void()> m_issueHandler;
+    std::function<bool(report::Report &)> m_editHandler;
     int m_preparedCount = 0;
     bool m_preparing = false;
     bool m_cancelRequested = false;
@@ -170,4 +178,5 @@ private:
     QAction *m_wholePageAction = nullptr;
     QAction *m_pageSetupAction = nullptr;
     QAction *m_backgroundAction = nullptr;
+    QAction *m_editAction = nullptr;
 };

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -633,7 +634,7 @@ void TestDesignerWindow::closePrompt()
     QString shown;
     answerNextMessageBox(QMessageBox::StandardButton(answer), &shown);
     QCOMPARE(m_window->close(), closed);
-    QCOMPARE(shown, QStringLiteral("确认|保存修改至 ") + m_path + QStringLiteral("?"));
+    QCOMPARE(shown, QStringLiteral("确认|保存修改至 ") + QFileInfo(m_path).fileName() + QStringLiteral("?"));
     QCOMPARE(m_window->isVisible(), !closed);
 
     report::Report onDisk;
