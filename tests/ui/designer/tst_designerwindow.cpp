@@ -175,8 +175,16 @@ void TestDesignerWindow::dragMovesObjectOneUndoStep()
     QCOMPARE(moved.size(), start.size());
     QCOMPARE(scene->selectedObjectIds(), QList<int>{id});
     QCOMPARE(m_window->document()->undoStack()->count(), 1);
+    const report::Report after = m_window->document()->report();
     m_window->document()->undoStack()->undo();
     QVERIFY(m_window->document()->report() == before);
+    // Ctrl+Y redoes as Ctrl+Shift+Z does.
+    for (const QKeySequence &key : {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+        QVERIFY(m_window->action(QStringLiteral("redo"))->shortcuts().contains(key));
+        QTest::keySequence(m_window->view(), key);
+        QVERIFY(m_window->document()->report() == after);
+        m_window->document()->undoStack()->undo();
+    }
 }
 
 void TestDesignerWindow::dragIntoAnotherBand()
