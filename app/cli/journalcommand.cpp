@@ -5,6 +5,7 @@
 #include "journal/journal.h"
 #include "journal/journalcsv.h"
 #include "journal/journalsettings.h"
+#include "journal/journalxlsx.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -23,7 +24,7 @@ int usage(QTextStream &err)
 {
     err << "usage: piaoju-cli journal list [--journal URL] [--db DB] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
            "                               [--search TEXT] [--min AMOUNT] [--max AMOUNT] [--json]\n"
-           "       piaoju-cli journal export --csv FILE [the same filters]\n"
+           "       piaoju-cli journal export --csv FILE | --xlsx FILE [the same filters]\n"
            "       piaoju-cli journal sync [--journal URL] [--db DB]\n"
            "       piaoju-cli journal void NUMBER|ID --reason TEXT [--journal URL] [--db DB]\n"
            "  list shows each receipt's state (已开具, 已作废); its closing line counts and sums\n"
@@ -36,6 +37,7 @@ struct Options
     QString journalUrl;
     QString databasePath;
     QString csvPath;
+    QString xlsxPath;
     QString reason;
     QStringList positional;
     JournalFilter filter;
@@ -81,6 +83,8 @@ bool parse(const QStringList &arguments, Options *options)
             options->databasePath = value;
         else if (option == u"--reason"_qs)
             options->reason = value;
+        else if (option == u"--xlsx"_qs)
+            options->xlsxPath = value;
         else if (option == u"--csv"_qs)
             options->csvPath = value;
         else if (option == u"--from"_qs)
@@ -147,6 +151,13 @@ int runJournalCommand(const QStringList &arguments)
                 const JournalSummary summary = journal.database().summary(options.filter);
                 out << "共 " << summary.count << " 张，合计 " << QString::number(summary.sum, 'f', 2) << '\n';
             }
+            return 0;
+        }
+        if (action == u"export"_qs && !options.xlsxPath.isEmpty()) {
+            if (!options.csvPath.isEmpty())
+                return usage(err);
+            const qint64 count = JournalXlsx::exportTo(journal.database(), options.filter, options.xlsxPath);
+            err << "已导出 " << count << " 张票据到 " << options.xlsxPath << '\n';
             return 0;
         }
         if (action == u"export"_qs) {

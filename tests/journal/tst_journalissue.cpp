@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -169,6 +171,41 @@ private Q_SLOTS:
         QCOMPARE(cli({u"render"_qs, u"--json"_qs, u"-"_qs, u"--db"_qs, db, u"--out"_qs, out},
                      receipt(u"000124"_qs, u"李四"_qs, u"124.5"_qs)).exitCode, 0);
         QCOMPARE(closingLine(db), u"共 2 张，合计 1160.00"_qs);
+    }
+
+    // The XLSX export as a spreadsheet reads it (the sheet's XML out of the zip): numbers with
+    // leading zeros as text, amounts as numbers shown with two decimals, the state beside them.
+    void xlsxKeepsNumbersAsTextAndAmountsAsNumbers()
+    {
+        if (QStandardPaths::findExecutable(u"unzip"_qs).isEmpty())
+            QSKIP("unzip is not installed");
+        QTemporaryDir dir;
+        const QString db = dir.filePath(u"printdb.mdb"_qs);
+        const QString out = dir.filePath(u"out.pdf"_qs);
+        QCOMPARE(cli({u"render"_qs, u"--json"_qs, u"-"_qs, u"--db"_qs, db, u"--out"_qs, out},
+                     receipt(u"000125"_qs, u"王五"_qs, u"580"_qs)).exitCode, 0);
+        QCOMPARE(cli({u"journal"_qs, u"void"_qs, u"000125"_qs, u"--reason"_qs, u"重开"_qs, u"--db"_qs, db}).exitCode, 0);
+        const QString xlsx = dir.filePath(u"journal.xlsx"_qs);
+        const Result exported = cli({u"journal"_qs, u"export"_qs, u"--xlsx"_qs, xlsx, u"--db"_qs, db});
+        QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
+        const auto part = [&xlsx](const QString &name) {
+            QProcess unzip;
+            unzip.start(u"unzip"_qs, {u"-p"_qs, xlsx, name});
+            unzip.waitForFinished();
+            return QString::fromUtf8(unzip.readAllStandardOutput());
+        };
+        const QString sheet = part(u"xl/worksheets/sheet1.xml"_qs);
+        const QString styles = part(u"xl/styles.xml"_qs);
+        QVERIFY2(!sheet.isEmpty(), "no worksheet in the workbook");
+        // B2 (发票号码) is a string holding the zeros, G2 (小写金额) a number with the 0.00 format.
+        static const QRegularExpression numberCell(u"<c r=\"B2\"[^>]*t=\"(inlineStr|s|str)\"[^>]*>"_qs);
+        QVERIFY2(numberCell.match(sheet).hasMatch(), qPrintable(sheet.left(2000)));
+        QVERIFY(sheet.contains(u"000125"_qs) || part(u"xl/sharedStrings.xml"_qs).contains(u"000125"_qs));
+        static const QRegularExpression amountCell(u"<c r=\"G2\" s=\"(\\d+)\"><v>580</v></c>"_qs);
+        const QRegularExpressionMatch amount = amountCell.match(sheet);
+        QVERIFY2(amount.hasMatch(), qPrintable(sheet.left(2000)));
+        QVERIFY(styles.contains(u"formatCode=\"0.00\""_qs));
+        QVERIFY(sheet.contains(u"已作废"_qs) || part(u"xl/sharedStrings.xml"_qs).contains(u"已作废"_qs));
     }
 
     void voidRefuses_data()

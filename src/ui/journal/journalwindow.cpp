@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "journal/journalcsv.h"
 #include "journal/journaldatabase.h"
+#include "journal/journalxlsx.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -117,12 +118,16 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     voidButton->setToolTip(u"作废选中的票据：它留在记录中并注明原因，不再计入张数和合计"_qs);
     auto *csvButton = new QPushButton(u"导出 CSV…"_qs, this);
     auto *pdfButton = new QPushButton(u"导出 PDF…"_qs, this);
+    auto *xlsxButton = new QPushButton(u"导出 Excel…"_qs, this);
+    xlsxButton->setObjectName(u"xlsxButton"_qs);
+    xlsxButton->setToolTip(u"导出为 Excel 工作簿（.xlsx）：号码保留前导零，金额为两位小数的数字"_qs);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_summary, 1);
     buttons->addWidget(reprintButton);
     buttons->addWidget(copyButton);
     buttons->addWidget(voidButton);
     buttons->addWidget(csvButton);
+    buttons->addWidget(xlsxButton);
     buttons->addWidget(pdfButton);
 
     auto *layout = new QVBoxLayout(this);
@@ -164,6 +169,7 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     connect(voidButton, &QPushButton::clicked, this, &JournalWindow::askVoid);
     connect(csvButton, &QPushButton::clicked, this, &JournalWindow::chooseCsv);
     connect(pdfButton, &QPushButton::clicked, this, &JournalWindow::choosePdf);
+    connect(xlsxButton, &QPushButton::clicked, this, &JournalWindow::chooseXlsx);
 
     refresh();
 }
@@ -252,6 +258,26 @@ void JournalWindow::choosePdf()
     try {
         const int pages = exportPdf(path);
         exported(u"%1 页"_qs.arg(pages), path);
+    } catch (const Error &error) {
+        QMessageBox::warning(this, windowTitle(), error.message());
+    }
+}
+
+qint64 JournalWindow::exportXlsx(const QString &path)
+{
+    return JournalXlsx::exportTo(m_journal, filter(), path);
+}
+
+void JournalWindow::chooseXlsx()
+{
+    const QString path = QFileDialog::getSaveFileName(this, u"导出 Excel"_qs,
+                                                      QDir(exportFolder()).filePath(u"票据记录.xlsx"_qs),
+                                                      u"Excel 工作簿 (*.xlsx)"_qs);
+    if (path.isEmpty())
+        return;
+    try {
+        const qint64 count = exportXlsx(path.endsWith(u".xlsx"_qs, Qt::CaseInsensitive) ? path : path + u".xlsx"_qs);
+        exported(u"%1 张票据"_qs.arg(count), path);
     } catch (const Error &error) {
         QMessageBox::warning(this, windowTitle(), error.message());
     }

@@ -39,6 +39,7 @@ public:
     // Both throw Error; they write what the filter lists. Return how many receipts / pages.
     qint64 exportCsv(const QString &path);
     int exportPdf(const QString &path);
+    qint64 exportXlsx(const QString &path);
     // Voids (作废) the selected receipt with reason; it stays listed, out of the sum. Throws Error.
     void voidCurrent(const QString &reason);
     // Where the export dialogs start: the user's documents folder.
@@ -59,6 +60,7 @@ private:
     void openCurrent(bool asNew);
     void chooseCsv();
     void choosePdf();
+    void chooseXlsx();
     void askVoid();
     // The export's confirmation: how many went where, and the folder opened on request.
     void exported(const QString &what, const QString &path);
