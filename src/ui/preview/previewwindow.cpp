@@ -634,7 +634,10 @@ void PreviewWindow::print()
         printTo(printer);
     } catch (const Error &error) {
         QMessageBox::warning(this, windowTitle(), error.message());
+        return;
     }
+    if (m_closeAfterPrint)
+        accept();
 }
 
 void PreviewWindow::printTo(QPrinter &printer)

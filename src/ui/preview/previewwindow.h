@@ -76,6 +76,9 @@ public:
     // written and the preview says why. None by default (the designer's sample preview issues
     // nothing).
     void setIssueHandler(std::function<void()> handler) { m_issueHandler = std::move(handler); }
+    // Closes the preview once its print went to the printer (the print command's preview: the
+    // clerk goes on with the next receipt).
+    void setCloseAfterPrint(bool close) { m_closeAfterPrint = close; }
     // The name the print job carries in the printer's queue (the template's name by default).
     void setJobName(const QString &name) { m_jobName = name; }
     QString jobName() const;
@@ -156,6 +159,7 @@ private:
     QElapsedTimer m_prepareClock;
     qint64 m_lastEventsMs = 0;
     bool m_shownOnce = false;
+    bool m_closeAfterPrint = false;
     bool m_firstPreparationDue = false; // shown, the first preparation not yet started
     // Where the last find stopped: page and item index.
     int m_findPage = -1;
