@@ -19,8 +19,8 @@ struct ReceiptHeader
     QString remark;     // 备注, Edit6
 };
 
-// What a receipt's print job is called in the printer's queue: its number and customer, then the
-// template's name (票据 000125 张三 - printpf), so the queue tells receipts apart.
+// What a receipt's print job is called in the printer's queue: the template's name, then the
+// receipt's number and customer ("printpf: 票据 000125 张三"), so the queue tells receipts apart.
 inline QString receiptJobName(const ReceiptHeader &header, const QString &templateName)
 {
     QStringList parts;
@@ -31,5 +31,5 @@ inline QString receiptJobName(const ReceiptHeader &header, const QString &templa
     if (parts.isEmpty())
         return templateName;
     const QString receipt = QStringLiteral("票据 ") + parts.join(u' ');
-    return templateName.isEmpty() ? receipt : receipt + QStringLiteral(" - ") + templateName;
+    return templateName.isEmpty() ? receipt : templateName + QStringLiteral(": ") + receipt;
 }

@@ -7,6 +7,7 @@
 #include "core/itemgrid.h"
 
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
 
 struct ReceiptStore::Private
@@ -132,8 +133,13 @@ void ReceiptStore::readReceipt(ReceiptHeader *header, ItemGrid *grid)
     d->connection.ensureOpen();
     QSqlQuery query(d->connection.database());
     query.setForwardOnly(true);
-    d->connection.execute(query, u"select 开票时间, 行业分类, 发票号码, 顾客名称, 地址, 大写金额, 开票人, 收款人, "
-                                 "备注 from fp"_qs);
+    // Read here, not through StoreConnection::execute, which finishes a statement once it ran.
+    const auto read = [this, &query](const QString &statement) {
+        if (!query.exec(statement))
+            throw StoreError::fromSql(d->connection.databasePath(), StoreError::Action::Read, query.lastError(),
+                                      d->connection.busyTimeout());
+    };
+    read(u"select 开票时间, 行业分类, 发票号码, 顾客名称, 地址, 大写金额, 开票人, 收款人, 备注 from fp"_qs);
     if (!query.next())
         throw Error(u"数据库 %1 中没有票据。"_qs.arg(d->connection.databasePath()));
     const QString dateText = query.value(0).toString();
@@ -154,7 +160,7 @@ void ReceiptStore::readReceipt(ReceiptHeader *header, ItemGrid *grid)
     header->remark = query.value(8).toString();
     query.finish();
     grid->reset();
-    d->connection.execute(query, u"select 项目, 单位, 数量, 单价, 金额 from xm order by 编号"_qs);
+    read(u"select 项目, 单位, 数量, 单价, 金额 from xm order by 编号"_qs);
     for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow && query.next(); ++row) {
         for (int column = ItemGrid::ItemColumn; column <= ItemGrid::AmountColumn; ++column)
             grid->setCell(column, row, query.value(column).toString());

@@ -15,7 +15,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QDateEdit>
@@ -48,9 +48,6 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     setObjectName(u"JournalWindow"_qs);
     setWindowTitle(u"票据记录"_qs);
     resize(920, 560);
-    // Esc closes, as in the program's other windows.
-    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(close, &QShortcut::activated, this, &QWidget::close);
 
     const QDate today = QDate::currentDate();
     dateCheck = new QCheckBox(u"开票日期"_qs, this);
@@ -172,6 +169,16 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     connect(xlsxButton, &QPushButton::clicked, this, &JournalWindow::chooseXlsx);
 
     refresh();
+}
+
+void JournalWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes, as the program's dialogs do.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 JournalFilter JournalWindow::filter() const

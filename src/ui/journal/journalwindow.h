@@ -56,6 +56,9 @@ public:
 Q_SIGNALS:
     void openRequested(const JournalRecord &record, bool asNew);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void openCurrent(bool asNew);
     void chooseCsv();

@@ -372,8 +372,11 @@ private Q_SLOTS:
         QCOMPARE(w.model().record(0).header.number, u"000250"_qs);
 
         QVERIFY(w.isVisible());
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.view()->setFocus();
         QTest::keyClick(w.view(), Qt::Key_Escape);
-        QVERIFY(!w.isVisible());
+        QTRY_VERIFY(!w.isVisible());
     }
 
     void screenshots()
