@@ -23,3 +23,4 @@ void storeReceiptJson(const QByteArray &json, ReceiptStore &store, ReceiptHeader
 int runBackgroundCommand(const QStringList &arguments);
 int runPrintCommand(const QStringList &arguments);
 int runJournalCommand(const QStringList &arguments);
+int runBatchCommand(const QStringList &arguments);

@@ -28,7 +28,9 @@ int usage()
                            "             template's page by itself and embed it; prints JSON\n"
                            "  print      --db D [--template T] [--printer NAME] [--copies N]: print the\n"
                            "             stored receipt\n"
-                           "  journal    list|export|sync: the journal of printed receipts (see journal --help)\n";
+                           "  journal    list|export|sync: the journal of printed receipts (see journal --help)\n"
+                           "  batch      FILE [--printer NAME | --out FILE.pdf] [--dry-run] ...: many receipts\n"
+                           "             from CSV, XLSX or JSON lines as one print job (see batch --help)\n";
     return 2;
 }
 
@@ -51,6 +53,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("background"), {runBackgroundCommand, false}},
         {QStringLiteral("print"), {runPrintCommand, true}},
         {QStringLiteral("journal"), {runJournalCommand, false}},
+        {QStringLiteral("batch"), {runBatchCommand, true}},
     };
     const auto found = argc > 1 ? commands.find(QString::fromLocal8Bit(argv[1])) : commands.end();
     if (found == commands.end()) {

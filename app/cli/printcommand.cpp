@@ -22,16 +22,23 @@
 
 namespace {
 
+// The journal did not take the receipt (journalReceipt said why): nothing is printed.
+struct JournalRefused
+{
+};
+
 int printUsage()
 {
     QTextStream(stderr) << "usage: piaoju-cli print --db D [--template T] [--printer NAME] [--copies N]\n"
                            "                        [--journal URL]\n"
                            "  prints the receipt stored in D through template T (default: the\n"
                            "  printpf.fr3 beside the program) on printer NAME (default: the\n"
-                           "  template's printer); texts that do not fit their boxes are listed\n"
-                           "  on standard error. The printed receipt is issued: it goes into the\n"
-                           "  journal (--journal URL, else journal.db beside D) before the job\n"
-                           "  is handed to the printer\n";
+                           "  template's printer, else the system's default printer; when that\n"
+                           "  is not installed nothing is printed); texts that do not fit their\n"
+                           "  boxes are listed on standard error; a barcode that cannot be\n"
+                           "  printed at the printer's resolution stops it (exit 1). The printed\n"
+                           "  receipt is issued: it goes into the journal (--journal URL, else\n"
+                           "  journal.db beside D) before the job is handed to the printer\n";
     return 2;
 }
 
@@ -85,9 +92,14 @@ int runPrintCommand(const QStringList &arguments)
         if (!printerName.isEmpty() && !printers.contains(printerName))
             throw Error(QStringLiteral("没有名为“%1”的打印机；已安装的打印机：%2")
                             .arg(printerName, printers.join(QStringLiteral("、"))));
-        const QString target = printerName.isEmpty()
-            ? catalog.resolve(templateReport.printOptions().printerName)
-            : printerName;
+        QString target = printerName;
+        if (target.isEmpty()) {
+            // Nobody is there to confirm a printer put in the place of the one meant.
+            const PrinterCatalog::Choice choice = catalog.choose(templateReport.printOptions().printerName);
+            if (choice.printer.isEmpty())
+                throw Error(QStringLiteral("%1；没有打印。请用 --printer 指定打印机。").arg(choice.problem));
+            target = choice.printer;
+        }
 
         report::LayoutEngine engine(templateReport);
         engine.addDataset(&store.dataset());
@@ -107,22 +119,26 @@ int runPrintCommand(const QStringList &arguments)
         for (const QString &line : overflows)
             err << line << '\n';
 
-        // Handed to the printer system, the receipt is issued: it is in the journal first, and
-        // a journal that cannot take it prints nothing.
         ReceiptHeader header;
         ItemGrid grid;
         store.readReceipt(&header, &grid);
-        if (!journalReceipt(header, grid, journalUrl, databasePath)) {
-            err << QStringLiteral("没有打印。") << '\n';
-            return 3;
-        }
-
         QPrinter printer(QPrinter::HighResolution);
         printer.setPrinterName(target);
         // The queue lists the job by receipt number and customer.
         printer.setDocName(receiptJobName(header, QFileInfo(templatePath).completeBaseName()));
         printer.setCopyCount(copies > 0 ? copies : qMax(1, templateReport.printOptions().copies));
-        ReportPrinting::print(prepared, printer);
+        // Handed to the printer system, the receipt is issued: once the printer and the page have
+        // passed their checks it goes into the journal, and a journal that cannot take it prints
+        // nothing.
+        try {
+            ReportPrinting::print(prepared, printer, 0, &templateReport, [&] {
+                if (!journalReceipt(header, grid, journalUrl, databasePath))
+                    throw JournalRefused();
+            });
+        } catch (const JournalRefused &) {
+            err << QStringLiteral("没有打印。") << '\n';
+            return 3;
+        }
         err << QStringLiteral("已发送到打印机“%1”，%2 页。").arg(target).arg(prepared.pages.size())
             << '\n';
         return 0;

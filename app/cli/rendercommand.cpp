@@ -5,8 +5,10 @@
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "core/receiptheader.h"
+#include "report/barcodecheck.h"
 #include "report/layoutengine.h"
-#include "report/outputpath.h"
+#include "core/outputpath.h"
+#include "journal/journal.h"
 #include "report/report.h"
 #include "report/reportexport.h"
 #include "report/templatefile.h"
@@ -36,7 +38,8 @@ int renderUsage()
                            "  store; - for standard input) in D. A receipt written out is issued:\n"
                            "  it goes into the journal (--journal URL, else journal.db beside D)\n"
                            "  before FILE is written; --no-journal renders without it (previews,\n"
-                           "  tests)\n";
+                           "  tests). A barcode that cannot be printed at 300 dpi writes nothing\n"
+                           "  and exits 1\n";
     return 2;
 }
 
@@ -101,6 +104,9 @@ int runRenderCommand(const QStringList &arguments)
     QTextStream err(stderr);
     try {
         if (!jsonPath.isEmpty()) {
+            // A journal that cannot take the receipt is found before anything is stored.
+            if (journaled)
+                Journal(Journal::locationFor(journalUrl, databasePath), databasePath).verify();
             // Store and render in one process: the receipt goes in first, exactly as store does.
             ReceiptStore target(databasePath);
             ReceiptHeader header;
@@ -113,7 +119,7 @@ int runRenderCommand(const QStringList &arguments)
         requireInputFile(templatePath, QStringLiteral("--template"), QStringLiteral("模板文件"));
         const QStringList inputs = {databasePath, templatePath};
         // Refused before any work, and again by the export for each file it writes.
-        report::OutputPath::check(outPath, inputs);
+        OutputPath::check(outPath, inputs);
         ReceiptStore store(databasePath);
         store.open();
         report::Report templateReport;
@@ -132,6 +138,20 @@ int runRenderCommand(const QStringList &arguments)
                                     .arg(QDir::toNativeSeparators(databasePath),
                                          QDir::toNativeSeparators(templatePath),
                                          QDir::toNativeSeparators(outPath))
+                << '\n';
+            return 1;
+        }
+        // A code no scanner could read is not written at all, rather than as a picture that
+        // looks right; checked at the resolution a PDF or PNG is printed at later.
+        const QStringList unprintable = report::BarcodeCheck::check(
+            prepared, report::BarcodeCheck::ExportDpi, &templateReport);
+        if (!unprintable.isEmpty()) {
+            for (const QString &line : unprintable) {
+                if (!prepared.errors.contains(line)) // a code that did not encode is listed above
+                    err << line << '\n';
+            }
+            err << "error: " << QStringLiteral("有条码无法打印，没有写出 %1。")
+                                    .arg(QDir::toNativeSeparators(outPath))
                 << '\n';
             return 1;
         }

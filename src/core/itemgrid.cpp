@@ -58,25 +58,36 @@ void ItemGrid::applyLineRule(int row)
     Q_ASSERT(isItemRow(row));
     const QString quantity = cell(QuantityColumn, row);
     const QString price = cell(PriceColumn, row);
-    if (!isBlank(quantity) && !isBlank(price)) {
-        const double q = double(NumberText::parse(quantity));
-        const double p = double(NumberText::parse(price));
-        const long double amount = (long double)p * q;
-        // Beyond a double the amount would be stored as "INF", which the total then reads as
-        // nothing: the receipt would print an infinite line over a total of 零圆整.
-        if (!std::isfinite(q) || !std::isfinite(p) || !std::isfinite(double(amount))) {
-            throw RangeError(QStringLiteral("数量 %1 乘以单价 %2 超出可以计算的范围。请检查数量和单价。")
-                                 .arg(quantity.trimmed(), price.trimmed()));
-        }
-        setCell(AmountColumn, row, NumberText::format(amount));
-    }
+    if (!isBlank(quantity) && !isBlank(price))
+        setCell(AmountColumn, row, lineAmount(quantity, price));
     assignFooterSum();
     const double total = columnTotal();
     if (!std::isfinite(total)) {
         throw RangeError(QStringLiteral("金额列的合计超出可以计算的范围。请检查金额列的内容。"));
     }
-    m_capitals = AmountToCapitals(NumberText::format(total));
+    try {
+        m_capitals = AmountToCapitals(NumberText::format(total));
+    } catch (...) {
+        // A total with too many digits has no capitals; the old text would contradict the footer.
+        m_capitals.clear();
+        Q_EMIT capitalsChanged(m_capitals);
+        throw;
+    }
     Q_EMIT capitalsChanged(m_capitals);
+}
+
+QString ItemGrid::lineAmount(const QString &quantity, const QString &price)
+{
+    const double q = double(NumberText::parse(quantity));
+    const double p = double(NumberText::parse(price));
+    const long double amount = (long double)p * q;
+    // Beyond a double the amount would be stored as "INF", which the total then reads as
+    // nothing: the receipt would print an infinite line over a total of 零圆整.
+    if (!std::isfinite(q) || !std::isfinite(p) || !std::isfinite(double(amount))) {
+        throw RangeError(QStringLiteral("数量 %1 乘以单价 %2 超出可以计算的范围。请检查数量和单价。")
+                             .arg(quantity.trimmed(), price.trimmed()));
+    }
+    return NumberText::format(amount);
 }
 
 std::optional<double> ItemGrid::readAmount(const QString &text)

@@ -40,6 +40,9 @@ public:
     // are given, then the footer and the capitals text are refreshed. A quantity or price that is
     // no number throws NumberFormatError and leaves amount, footer and capitals untouched.
     void applyLineRule(int row);
+    // The line rule's amount for a quantity and a unit price, both given: their product as
+    // NumberText. Throws NumberFormatError for no number, RangeError beyond a double.
+    static QString lineAmount(const QString &quantity, const QString &price);
 
     // The one reading of an amount cell, shared by the display, the total, the capitals, the store
     // and the print: blank is 0; otherwise the text must be a NumberText number (locale decimal

@@ -4,6 +4,7 @@
 #include "journaldatabase.h"
 
 #include "core/error.h"
+#include "core/outputpath.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,8 +42,10 @@ bool isCountColumn(const QString &caption)
 
 namespace JournalXlsx {
 
-qint64 exportTo(JournalDatabase &journal, const JournalFilter &filter, const QString &path)
+qint64 exportTo(JournalDatabase &journal, const JournalFilter &filter, const QString &path,
+                const QStringList &protectedFiles)
 {
+    OutputPath::check(path, journal.files() + protectedFiles);
     // libxlsxwriter writes a path of its own: a scratch file, copied over through QSaveFile once
     // complete, so a failure never leaves a half-written workbook where the old one was.
     QTemporaryDir scratch;
@@ -97,13 +100,7 @@ qint64 exportTo(JournalDatabase &journal, const JournalFilter &filter, const QSt
         }
         ++count;
     };
-    QList<JournalRecord> page = journal.search(filter, 500);
-    while (!page.isEmpty()) {
-        for (const JournalRecord &record : std::as_const(page))
-            writeRecord(record);
-        const JournalRecord last = page.last();
-        page = journal.search(filter, 500, &last);
-    }
+    journal.forEach(filter, writeRecord);
     const lxw_error closed = workbook_close(workbook.release());
     if (closed != LXW_NO_ERROR)
         throw Error(failure(path, QString::fromUtf8(lxw_strerror(closed))));

@@ -3,6 +3,7 @@
 #include "journalfilter.h"
 
 #include <QString>
+#include <QStringList>
 
 class JournalDatabase;
 
@@ -11,8 +12,10 @@ class JournalDatabase;
 // stay, amounts as numbers shown with two decimals, so that a spreadsheet sums them right.
 namespace JournalXlsx {
 
-// Every receipt the filter lists, newest first; the file is replaced only once it is complete.
-// Returns how many. Throws Error.
-qint64 exportTo(JournalDatabase &journal, const JournalFilter &filter, const QString &path);
+// Every receipt the filter lists, newest first; the file is replaced only once it is complete,
+// and never when it is one of the journal's files or of protectedFiles. Returns how many. Throws
+// Error.
+qint64 exportTo(JournalDatabase &journal, const JournalFilter &filter, const QString &path,
+                const QStringList &protectedFiles = {});
 
 } // namespace JournalXlsx

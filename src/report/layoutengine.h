@@ -40,6 +40,12 @@ public:
 
     PreparedReport prepare();
 
+    // The template run `count` times, one run after the other into the same pages: before run i
+    // the engine calls select(i), which points the datasets at that run's rows (a batch of
+    // receipts, one receipt a run). Every run starts on a new sheet; the template is compiled and
+    // the datasets opened once for all runs.
+    PreparedReport prepareEach(int count, const std::function<void(int)> &select);
+
     // Convenience: one dataset, default locale.
     static PreparedReport prepare(const Report &report, Dataset *dataset);
 

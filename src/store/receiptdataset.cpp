@@ -22,7 +22,7 @@ bool isNumberField(const QString &field)
     return field == u"数量" || field == u"单价" || field == u"金额" || field == u"小写金额";
 }
 
-QVariant reportValue(const QString &field, const QVariant &stored)
+QVariant numberValue(const QString &field, const QVariant &stored)
 {
     if (!isNumberField(field) || stored.isNull())
         return stored;
@@ -88,6 +88,11 @@ QString ReceiptDataset::queryText()
     return u"select a.*,b.* from xm as a,fp as b"_qs;
 }
 
+QVariant ReceiptDataset::reportValue(const QString &field, const QVariant &stored)
+{
+    return numberValue(field, stored);
+}
+
 QString ReceiptDataset::name() const
 {
     return datasetName();
@@ -137,7 +142,7 @@ void ReceiptDataset::open()
             QVariantList row;
             row.reserve(fields.size());
             for (int i = 0; i < fields.size(); ++i)
-                row << reportValue(fields[i], query.value(columns[i]));
+                row << numberValue(fields[i], query.value(columns[i]));
             rows << row;
         }
         if (deadline.hasExpired())

@@ -19,6 +19,10 @@ public:
     static QString datasetName();
     static QString queryText();
 
+    // A stored text as this dataset gives it for field (see value()): the batch's memory dataset
+    // gives its receipts the same values.
+    static QVariant reportValue(const QString &field, const QVariant &stored);
+
     QString name() const override;
     QStringList fieldNames() const override;
 

@@ -1,5 +1,6 @@
 #include "pagesetupdialog.h"
 
+#include "report/continuousform.h"
 #include "report/formpaper.h"
 
 #include <QComboBox>
@@ -8,7 +9,9 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPageSize>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -73,6 +76,21 @@ PageSetupDialog::PageSetupDialog(const PageSetup &setup, QWidget *parent)
     orientationRow->addWidget(m_portrait);
     orientationRow->addWidget(m_landscape);
     paperForm->addRow(QStringLiteral("方向"), orientationRow);
+    m_lengthWarning = new QLabel(paperBox);
+    m_lengthWarning->setObjectName(QStringLiteral("lengthWarning"));
+    m_lengthWarning->setWordWrap(true);
+    m_lengthWarning->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_fixLength = new QPushButton(paperBox);
+    m_fixLength->setObjectName(QStringLiteral("fixLength"));
+    paperForm->addRow(m_lengthWarning);
+    paperForm->addRow(QString(), m_fixLength);
+    m_lengthWarning->hide();
+    m_fixLength->hide();
+    connect(m_fixLength, &QPushButton::clicked, this, [this] {
+        const bool landscape = m_landscape->isChecked();
+        QDoubleSpinBox *length = landscape ? m_width : m_height;
+        length->setValue(report::ContinuousForm::nearestLength(length->value()));
+    });
     layout->addWidget(paperBox);
 
     auto *marginBox = new QGroupBox(QStringLiteral("页边距"), this);
@@ -126,10 +144,26 @@ void PageSetupDialog::paperChosen(int index)
         m_height->setValue(size.height());
     }
     m_updating = false;
+    checkFormLength();
+}
+
+void PageSetupDialog::checkFormLength()
+{
+    const bool landscape = m_landscape->isChecked();
+    // The sheet as it leaves the printer: width across the tractor, length along the feed.
+    const QSizeF paper(m_width->value(), m_height->value());
+    const QSizeF sheet = landscape ? paper.transposed() : paper;
+    const QString warning = report::ContinuousForm::lengthWarning(sheet);
+    m_lengthWarning->setText(warning);
+    m_lengthWarning->setVisible(!warning.isEmpty());
+    m_fixLength->setText(QStringLiteral("改为 %1 mm")
+                             .arg(report::ContinuousForm::nearestLength(sheet.height()), 0, 'f', 2));
+    m_fixLength->setVisible(!warning.isEmpty());
 }
 
 void PageSetupDialog::sizeEdited()
 {
+    checkFormLength();
     if (m_updating)
         return;
     // The named size that matches the typed one to 0.5 mm, else custom.
@@ -138,20 +172,31 @@ void PageSetupDialog::sizeEdited()
         return std::abs(named.width() - size.width()) < 0.5
             && std::abs(named.height() - size.height()) < 0.5;
     };
+    const auto distance = [&](const QSizeF &named) {
+        return std::abs(named.width() - size.width()) + std::abs(named.height() - size.height());
+    };
     int match = m_paper->count() - 1;
-    // Named sizes after the form papers, so a form paper wins where both fit (A4).
+    double matchDistance = 0;
+    // Named sizes after the form papers, so a form paper wins where both fit (A4); of two form
+    // papers the nearer (241 × 93 is the cut form, not the 93.13 mm continuous one).
     for (int i = m_paper->count() - 1; i >= 0; --i) {
         const QVariant data = m_paper->itemData(i);
         if (!data.isValid() || data.toInt() < 0)
             continue;
         const int id = data.toInt();
+        QSizeF named;
         if (id >= FormPaperBase) {
             const report::FormPaper paper = report::FormPaper::all().value(id - FormPaperBase);
             const bool landscape = paper.orientation == report::Page::Orientation::Landscape;
-            if (same(paper.paperSize) && landscape == m_landscape->isChecked())
-                match = i;
-        } else if (same(QPageSize(QPageSize::PageSizeId(id)).size(QPageSize::Millimeter))) {
+            if (landscape != m_landscape->isChecked())
+                continue;
+            named = paper.paperSize;
+        } else {
+            named = QPageSize(QPageSize::PageSizeId(id)).size(QPageSize::Millimeter);
+        }
+        if (same(named) && (match == m_paper->count() - 1 || distance(named) <= matchDistance + 1e-9)) {
             match = i;
+            matchDistance = distance(named);
         }
     }
     m_paper->setCurrentIndex(match);

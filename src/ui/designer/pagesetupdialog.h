@@ -6,6 +6,8 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
 class QRadioButton;
 
 namespace designer {
@@ -23,12 +25,17 @@ public:
 private:
     void paperChosen(int index);
     void sizeEdited();
+    // Flags a continuous form whose length is no whole number of the printer's line steps and
+    // offers the nearest real length.
+    void checkFormLength();
 
     QComboBox *m_paper;
     QDoubleSpinBox *m_width;
     QDoubleSpinBox *m_height;
     QRadioButton *m_portrait;
     QRadioButton *m_landscape;
+    QLabel *m_lengthWarning;
+    QPushButton *m_fixLength;
     QDoubleSpinBox *m_margins[4]; // left, top, right, bottom
     bool m_updating = false;
 };

@@ -617,6 +617,13 @@ void PreviewWindow::print()
         return;
     if (!OverflowWarning::confirmPrinting(report::OverflowCheck::check(m_prepared, &m_report), this))
         return;
+    // The printer the template means is missing, or there is no default: said by name, and the
+    // operator picks one in the dialog rather than getting another one unasked.
+    const PrinterCatalog::Choice choice = m_printers->choose(m_report.printOptions().printerName);
+    if (choice.printer.isEmpty()) {
+        QMessageBox::information(this, windowTitle(),
+                                 QStringLiteral("%1。请在下面的打印对话框中选择要用的打印机。").arg(choice.problem));
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(startingPrinter());
     printer.setCopyCount(qMax(1, m_report.printOptions().copies));
@@ -644,10 +651,9 @@ void PreviewWindow::printTo(QPrinter &printer)
 {
     if (printer.docName().isEmpty())
         printer.setDocName(jobName());
-    // Recorded first: a receipt that reaches the printer is always in the journal.
-    if (m_issueHandler)
-        m_issueHandler();
-    ReportPrinting::print(m_prepared, printer, m_view->currentPage());
+    // Recorded once the printer and the page have passed their checks, before the job is handed
+    // over: a receipt that reaches the printer is always in the journal.
+    ReportPrinting::print(m_prepared, printer, m_view->currentPage(), &m_report, m_issueHandler);
     const int pages = int(ReportPrinting::selectedPages(printer, int(m_prepared.pages.size()),
                                                         m_view->currentPage()).size());
     if (printer.outputFormat() == QPrinter::NativeFormat) {

@@ -1,0 +1,26 @@
+#include "batch/batchreceipt.h"
+
+#include "core/itemgrid.h"
+#include "journal/journalrecord.h"
+
+void BatchReceipt::fillGrid(ItemGrid &grid) const
+{
+    grid.reset();
+    for (qsizetype i = 0; i < lines.size() && i < ItemGrid::LastItemRow; ++i) {
+        for (int column = 0; column < ItemGrid::ColumnCount; ++column)
+            grid.setCell(column, ItemGrid::FirstItemRow + int(i), lines[i].value(column));
+    }
+}
+
+JournalRecord BatchReceipt::journalRecord(ItemGrid &scratch) const
+{
+    fillGrid(scratch);
+    return JournalRecord::fromReceipt(header, scratch);
+}
+
+QString BatchReceipt::rowsText() const
+{
+    if (lastRow > firstRow)
+        return QStringLiteral("第 %1–%2 行").arg(firstRow).arg(lastRow);
+    return QStringLiteral("第 %1 行").arg(firstRow);
+}
