@@ -19,6 +19,7 @@
 #include "benchsupport.h"
 
 #include "core/itemgrid.h"
+#include "core/receiptheader.h"
 #include "report/defaulttemplate.h"
 #include "report/layoutengine.h"
 #include "report/pagepainter.h"
@@ -86,14 +87,16 @@ private:
 // The receipt every run prints: all header fields and eight item lines.
 void fillReceipt(MainWindow &form)
 {
-    form.dateEdit->setDate(QDate(2024, 1, 5));
-    form.categoryBox->setEditText(QStringLiteral("餐饮"));
-    form.numberEdit->setText(QStringLiteral("00012345"));
-    form.customerEdit->setText(QStringLiteral("北京某某贸易有限公司"));
-    form.addressEdit->setText(QStringLiteral("北京市朝阳区某某路 1 号"));
-    form.issuerEdit->setText(QStringLiteral("张三"));
-    form.payeeEdit->setText(QStringLiteral("李四"));
-    form.remarkEdit->setText(QStringLiteral("月结"));
+    ReceiptHeader header = form.header();
+    header.invoiceDate = QDate(2024, 1, 5);
+    header.category = QStringLiteral("餐饮");
+    header.number = QStringLiteral("00012345");
+    header.customer = QStringLiteral("北京某某贸易有限公司");
+    header.address = QStringLiteral("北京市朝阳区某某路 1 号");
+    header.issuer = QStringLiteral("张三");
+    header.payee = QStringLiteral("李四");
+    header.remark = QStringLiteral("月结");
+    form.setHeader(header);
     ItemGrid &grid = form.grid();
     for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow; ++row) {
         grid.setCell(ItemGrid::ItemColumn, row, QStringLiteral("办公用品 %1").arg(row));
@@ -349,7 +352,7 @@ PrintRound printOnce(MainWindow &form, PreviewProbe &probe)
     QCoreApplication::processEvents(); // the main window's repaint is not part of the print
     armWatchdog();
     const qint64 click = bench::monotonicNs();
-    form.printButton->click();
+    form.findChild<QToolButton *>(QStringLiteral("printButton"))->click();
     const double total = bench::msSince(click);
     if (!probe.painted || !probe.prepareStart)
         fail("the print command did not paint a page in the preview");
@@ -406,7 +409,7 @@ Steps printSteps(const QString &under, int rounds)
     const QImage page(794, 1123, QImage::Format_ARGB32_Premultiplied); // A4 at 96 dpi
     for (int i = 0; i < rounds + 1; ++i) {
         qint64 t = bench::monotonicNs();
-        form.store().replaceReceipt(form.receiptHeader(), form.grid());
+        form.store().replaceReceipt(form.header(), form.grid());
         store.push_back(bench::msSince(t));
         t = bench::monotonicNs();
         report::loadTemplate(receipt, appDir.path() + QStringLiteral("printpf.fr3"));
@@ -436,11 +439,16 @@ Steps printSteps(const QString &under, int rounds)
 // QPainter call each, header fields above, one line per item, totals below.
 double directPaintMs(MainWindow &form, int rounds)
 {
-    QStringList header = {form.dateEdit->date().toString(Qt::ISODate),
-                          form.categoryBox->currentText(), form.numberEdit->text(),
-                          form.customerEdit->text(),       form.addressEdit->text(),
-                          form.issuerEdit->text(),         form.payeeEdit->text(),
-                          form.remarkEdit->text(),         form.capitalsEdit->text()};
+    const ReceiptHeader fields = form.header();
+    QStringList header = {fields.invoiceDate.toString(Qt::ISODate),
+                          fields.category,
+                          fields.number,
+                          fields.customer,
+                          fields.address,
+                          fields.issuer,
+                          fields.payee,
+                          fields.remark,
+                          fields.capitals};
     const ItemGrid &grid = form.grid();
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPointSizeF(10);

@@ -5,6 +5,7 @@
 
 #include "core/itemgrid.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "widgetnamed.h"
 
 #include <QApplication>
 #include <QFile>
@@ -103,8 +104,8 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
 inline void typeReceipt(MainWindow &form, const QString &customer, const QStringList &items,
                         const QString &remark = {})
 {
-    form.customerEdit->setText(customer);
-    form.remarkEdit->setText(remark);
+    widgetNamed<QLineEdit>(form, "customerEdit")->setText(customer);
+    widgetNamed<QLineEdit>(form, "remarkEdit")->setText(remark);
     for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow; ++row)
         for (int column = 0; column < ItemGrid::ColumnCount; ++column)
             form.grid().setCell(column, row, QString());

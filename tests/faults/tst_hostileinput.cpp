@@ -162,9 +162,11 @@ void TestHostileInput::headerAndGridTexts()
         preview->reject();
     });
 
-    form.categoryBox->setEditText(text);
-    for (QLineEdit *edit : {form.numberEdit, form.customerEdit, form.addressEdit, form.issuerEdit,
-                            form.payeeEdit, form.remarkEdit})
+    widgetNamed<QComboBox>(form, "categoryBox")->setEditText(text);
+    for (QLineEdit *edit :
+         {widgetNamed<QLineEdit>(form, "numberEdit"), widgetNamed<QLineEdit>(form, "customerEdit"),
+          widgetNamed<QLineEdit>(form, "addressEdit"), widgetNamed<QLineEdit>(form, "issuerEdit"),
+          widgetNamed<QLineEdit>(form, "payeeEdit"), widgetNamed<QLineEdit>(form, "remarkEdit")})
         edit->setText(text);
     ItemGridView &view = form.gridView();
     form.grid().setCell(ItemGrid::ItemColumn, 1, text);
@@ -172,7 +174,7 @@ void TestHostileInput::headerAndGridTexts()
     form.grid().setCell(ItemGrid::QuantityColumn, 1, u"2"_s);
     form.grid().setCell(ItemGrid::PriceColumn, 1, u"3.5"_s);
     view.setCurrentCell(ItemGrid::PriceColumn, 1);
-    QTest::mouseClick(form.printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(form, "printButton"), Qt::LeftButton);
 
     QCOMPARE(answerer.texts, QStringList());
     QVERIFY(prepared);
@@ -188,8 +190,8 @@ void TestHostileInput::headerAndGridTexts()
     // The report prints the texts as stored, not as expressions.
     QVERIFY(printed.contains(text));
     // The window still works.
-    QTest::mouseClick(form.clearButton, Qt::LeftButton);
-    QVERIFY(form.customerEdit->text().isEmpty());
+    QTest::mouseClick(widgetNamed<QToolButton>(form, "clearButton"), Qt::LeftButton);
+    QVERIFY(widgetNamed<QLineEdit>(form, "customerEdit")->text().isEmpty());
 }
 
 void TestHostileInput::typedIntoTheFields()
@@ -201,17 +203,17 @@ void TestHostileInput::typedIntoTheFields()
     bool reported = false;
     form.setShowReport([&] { reported = true; });
     const QString text = u"O'Neil'); --🧾שלום"_s;
-    form.customerEdit->setFocus();
+    widgetNamed<QLineEdit>(form, "customerEdit")->setFocus();
     // Keys for the Latin part, an input method's commit for the rest, as on a real desktop.
-    QTest::keyClicks(form.customerEdit, u"O'Neil'); --"_s);
+    QTest::keyClicks(widgetNamed<QLineEdit>(form, "customerEdit"), u"O'Neil'); --"_s);
     QInputMethodEvent commit;
     commit.setCommitString(u"🧾שלום"_s);
-    QApplication::sendEvent(form.customerEdit, &commit);
+    QApplication::sendEvent(widgetNamed<QLineEdit>(form, "customerEdit"), &commit);
     // A pasted text longer than a line edit's usual limit arrives whole.
     const QString huge = hugeText();
-    form.addressEdit->setFocus();
-    form.addressEdit->clear();
-    form.addressEdit->insert(huge);
+    widgetNamed<QLineEdit>(form, "addressEdit")->setFocus();
+    widgetNamed<QLineEdit>(form, "addressEdit")->clear();
+    widgetNamed<QLineEdit>(form, "addressEdit")->insert(huge);
 
     // In the grid: type into the item cell's editor.
     ItemGridView &view = form.gridView();
@@ -222,7 +224,7 @@ void TestHostileInput::typedIntoTheFields()
     QVERIFY(editor);
     editor->selectAll();
     editor->insert(huge);
-    QTest::mouseClick(form.printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(form, "printButton"), Qt::LeftButton);
     QCOMPARE(answerer.texts, QStringList());
     QVERIFY(reported);
     QCOMPARE(rows(databasePath(), u"select 顾客名称 from fp"_s), QStringList{text});
@@ -284,7 +286,7 @@ void TestHostileInput::numberTexts()
     form.grid().setCell(ItemGrid::QuantityColumn, 1, quantity);
     form.grid().setCell(ItemGrid::PriceColumn, 1, price);
     form.gridView().setCurrentCell(ItemGrid::PriceColumn, 1);
-    QTest::mouseClick(form.printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(form, "printButton"), Qt::LeftButton);
 
     if (expected == u"error") {
         QCOMPARE(answerer.texts.size(), 1);
@@ -294,13 +296,13 @@ void TestHostileInput::numberTexts()
         // The window carries on: a sound line afterwards prints.
         form.grid().setCell(ItemGrid::QuantityColumn, 1, u"1"_s);
         form.grid().setCell(ItemGrid::PriceColumn, 1, u"1"_s);
-        QTest::mouseClick(form.printButton, Qt::LeftButton);
+        QTest::mouseClick(widgetNamed<QToolButton>(form, "printButton"), Qt::LeftButton);
         QCOMPARE(answerer.texts.size(), 1);
         QCOMPARE(rows(databasePath(), u"select 大写金额 from fp"_s), QStringList{u"壹圆整"_s});
     } else {
         QCOMPARE(answerer.texts, QStringList());
         QVERIFY(reported);
-        QCOMPARE(form.capitalsEdit->text(), expected);
+        QCOMPARE(widgetNamed<QLineEdit>(form, "capitalsEdit")->text(), expected);
         QCOMPARE(rows(databasePath(), u"select 大写金额 from fp"_s), QStringList{expected});
     }
 }
@@ -337,7 +339,7 @@ void TestHostileInput::typedAmounts()
     form.grid().setCell(ItemGrid::ItemColumn, 1, u"纸"_s);
     form.grid().setCell(ItemGrid::AmountColumn, 1, amount);
     form.gridView().setCurrentCell(ItemGrid::AmountColumn, 1);
-    QTest::mouseClick(form.printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(form, "printButton"), Qt::LeftButton);
     if (expected == u"error") {
         QCOMPARE(answerer.texts.size(), 1);
         qInfo() << answerer.texts.first().left(300);

@@ -139,7 +139,7 @@ bool TestStoreFaults::print()
     bool reported = false;
     m_window->setShowReport([&] { reported = true; });
     // Through the button, so an error travels to the application object as in the program.
-    QTest::mouseClick(m_window->printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "printButton"), Qt::LeftButton);
     return reported;
 }
 

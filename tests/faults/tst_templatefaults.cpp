@@ -104,7 +104,7 @@ void TestTemplateFaults::malformedTemplate()
     });
 
     typeReceipt(form, u"甲"_s, {u"纸"_s});
-    QTest::mouseClick(form.printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(form, "printButton"), Qt::LeftButton);
     QCOMPARE(answerer.texts.size(), 1);
     QVERIFY2(answerer.texts.first().contains(templatePath()), qPrintable(answerer.texts.first()));
     QVERIFY(!previewShown);
@@ -114,7 +114,7 @@ void TestTemplateFaults::malformedTemplate()
 
     // The design command says the same and does not open the designer on a blank page that
     // would be saved over the operator's file.
-    QTest::mouseClick(form.designButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(form, "designButton"), Qt::LeftButton);
     QCOMPARE(answerer.texts.size(), 2);
     QVERIFY(answerer.texts.last().contains(templatePath()));
     QVERIFY(!designerShown);
@@ -191,14 +191,14 @@ void TestTemplateFaults::templateBeyondLimits()
 
     // Printing refuses the template and names the object and the value.
     typeReceipt(form, u"甲"_s, {u"纸"_s});
-    QTest::mouseClick(form.printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(form, "printButton"), Qt::LeftButton);
     QCOMPARE(answerer.texts.size(), 1);
     QVERIFY2(answerer.texts.first().contains(name) && answerer.texts.first().contains(attribute),
              qPrintable(answerer.texts.first()));
     QCOMPARE(previews, 0);
 
     // The designer opens it, lists the object, and brings it within the limits.
-    QTest::mouseClick(form.designButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(form, "designButton"), Qt::LeftButton);
     QTRY_VERIFY(!seenInDesigner.isEmpty());
     QCOMPARE(answerer.texts.size(), 2);
     QVERIFY2(answerer.texts.last().contains(name) && answerer.texts.last().contains(attribute),
@@ -217,7 +217,7 @@ void TestTemplateFaults::templateBeyondLimits()
     }
 
     // Saved, it prints again.
-    QTest::mouseClick(form.printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(form, "printButton"), Qt::LeftButton);
     QTRY_COMPARE(previews, 1);
     QCOMPARE(answerer.texts.size(), 2);
 }

@@ -13,15 +13,12 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include <QAbstractItemView>
-#include <QComboBox>
 #include <QCompleter>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStringListModel>
-#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -30,10 +27,9 @@ constexpr int CompletionRows = 20;
 // After the shared journal's server was away, reads wait this long before trying again.
 constexpr int OfflineMs = 60 * 1000;
 
-QCompleter *makeCompleter(QLineEdit *edit, QStringListModel *model)
+QCompleter *makeCompleter(QStringListModel *model)
 {
-    auto *completer = new QCompleter(model, edit);
-    completer->setWidget(edit);
+    auto *completer = new QCompleter(model);
     completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     completer->setMaxVisibleItems(10);
     return completer;
@@ -66,40 +62,30 @@ MainWindowJournal::MainWindowJournal(MainWindow *mainWindow)
     m_journal = std::make_unique<Journal>(location, mainWindow->databasePath());
     m_journal->database().setConnectTimeout(2);
 
-    m_button = new QToolButton(mainWindow->toolBar);
-    m_button->setObjectName(u"journalButton"_qs);
-    m_button->setText(u"票据记录"_qs);
-    m_button->setIcon(JournalIcon::icon());
-    m_button->setIconSize(QSize(32, 32));
-    m_button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_button->setAutoRaise(true);
-    m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setMinimumSize(55, 52);
-    m_button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_button = mainWindow->addToolButton(u"journalButton"_qs, u"票据记录"_qs, JournalIcon::icon());
     connect(m_button, &QToolButton::clicked, this, &MainWindowJournal::showWindow);
-    mainWindow->toolBar->addWidget(m_button);
 
-    m_status = new QLabel(mainWindow->toolBar);
+    m_status = new QLabel;
     m_status->setObjectName(u"JournalStatus"_qs);
     m_status->setContentsMargins(8, 0, 8, 0);
-    mainWindow->toolBar->addWidget(m_status);
+    mainWindow->addToolBarWidget(m_status);
 
     // 顾客名称 completes from earlier customers; a pick fills 地址.
     m_customers = new QStringListModel(this);
-    QCompleter *customers = makeCompleter(mainWindow->customerEdit, m_customers);
-    connect(mainWindow->customerEdit, &QLineEdit::textEdited, this,
-            [this, customers](const QString &text) {
-                if (!readable() || text.trimmed().isEmpty()) {
-                    customers->popup()->hide();
-                    return;
-                }
-                try {
-                    offer(customers, m_customers,
-                          m_journal->database().customers(text, CompletionRows), text);
-                } catch (const Error &error) {
-                    readFailed(error.message());
-                }
-            });
+    QCompleter *customers = makeCompleter(m_customers);
+    mainWindow->setCustomerCompleter(customers);
+    connect(mainWindow, &MainWindow::customerEdited, this, [this, customers](const QString &text) {
+        if (!readable() || text.trimmed().isEmpty()) {
+            customers->popup()->hide();
+            return;
+        }
+        try {
+            offer(customers, m_customers, m_journal->database().customers(text, CompletionRows),
+                  text);
+        } catch (const Error &error) {
+            readFailed(error.message());
+        }
+    });
     connect(customers, qOverload<const QString &>(&QCompleter::activated), this,
             &MainWindowJournal::customerChosen);
 
@@ -159,15 +145,17 @@ void MainWindowJournal::showStatus()
 
 void MainWindowJournal::customerChosen(const QString &name)
 {
-    m_mainWindow->customerEdit->setText(name);
+    ReceiptHeader header = m_mainWindow->header();
+    header.customer = name;
+    m_mainWindow->setHeader(header);
     if (!readable())
         return;
     try {
         const std::optional<QString> address = m_journal->database().addressOf(name);
         // 地址 takes the customer's latest address unless the operator typed one of their own.
-        const QString current = m_mainWindow->addressEdit->text();
-        if (address && (current.trimmed().isEmpty() || current == m_filledAddress)) {
-            m_mainWindow->addressEdit->setText(*address);
+        if (address && (header.address.trimmed().isEmpty() || header.address == m_filledAddress)) {
+            header.address = *address;
+            m_mainWindow->setHeader(header);
             m_filledAddress = *address;
         }
     } catch (const Error &error) {
@@ -180,7 +168,9 @@ void MainWindowJournal::attachItemCompleter(QLineEdit *editor, int column, int r
     if (column != ItemGrid::ItemColumn)
         return;
     auto *model = new QStringListModel(editor);
-    QCompleter *completer = makeCompleter(editor, model);
+    QCompleter *completer = makeCompleter(model);
+    completer->setParent(editor);
+    completer->setWidget(editor);
     connect(editor, &QLineEdit::textEdited, completer, [this, completer, model](const QString &text) {
         if (!readable() || text.trimmed().isEmpty()) {
             completer->popup()->hide();
@@ -215,7 +205,7 @@ void MainWindowJournal::attachItemCompleter(QLineEdit *editor, int column, int r
 
 bool MainWindowJournal::confirmNumber()
 {
-    const ReceiptHeader header = m_mainWindow->receiptHeader();
+    const ReceiptHeader header = m_mainWindow->header();
     if (header.number.trimmed().isEmpty() || !readable())
         return true;
     try {
@@ -236,7 +226,7 @@ bool MainWindowJournal::confirmNumber()
 void MainWindowJournal::printed()
 {
     const JournalRecord record
-        = JournalRecord::fromReceipt(m_mainWindow->receiptHeader(), m_mainWindow->grid());
+        = JournalRecord::fromReceipt(m_mainWindow->header(), m_mainWindow->grid());
     const bool reprint = !m_reprintFingerprint.isEmpty() && record.fingerprint() == m_reprintFingerprint;
     m_reprintFingerprint.clear();
     try {
@@ -256,8 +246,11 @@ void MainWindowJournal::printed()
     if (!reprint && readable()) {
         try {
             const QString next = m_journal->database().proposeNumber(record.header.number);
-            if (!next.isEmpty())
-                m_mainWindow->numberEdit->setText(next);
+            if (!next.isEmpty()) {
+                ReceiptHeader header = m_mainWindow->header();
+                header.number = next;
+                m_mainWindow->setHeader(header);
+            }
         } catch (const Error &error) {
             readFailed(error.message());
         }
@@ -269,14 +262,6 @@ void MainWindowJournal::printed()
 
 void MainWindowJournal::openReceipt(const JournalRecord &record, bool asNew)
 {
-    m_mainWindow->dateEdit->setDate(asNew ? QDate::currentDate() : record.header.invoiceDate);
-    m_mainWindow->categoryBox->setEditText(record.header.category);
-    m_mainWindow->numberEdit->setText(asNew ? QString() : record.header.number);
-    m_mainWindow->customerEdit->setText(record.header.customer);
-    m_mainWindow->addressEdit->setText(record.header.address);
-    m_mainWindow->issuerEdit->setText(record.header.issuer);
-    m_mainWindow->payeeEdit->setText(record.header.payee);
-    m_mainWindow->remarkEdit->setText(record.header.remark);
     ItemGrid &grid = m_mainWindow->grid();
     grid.reset();
     for (qsizetype i = 0; i < record.lines.size() && ItemGrid::FirstItemRow + i <= ItemGrid::LastItemRow; ++i) {
@@ -289,7 +274,12 @@ void MainWindowJournal::openReceipt(const JournalRecord &record, bool asNew)
         grid.setCell(ItemGrid::AmountColumn, row, line.amount);
     }
     m_mainWindow->gridView().fitAfterReset();
-    m_mainWindow->capitalsEdit->setText(record.header.capitals);
+    ReceiptHeader header = record.header;
+    if (asNew) {
+        header.invoiceDate = QDate::currentDate();
+        header.number.clear();
+    }
+    m_mainWindow->setHeader(header);
     m_filledAddress.clear();
     m_reprintFingerprint = asNew ? QString() : record.fingerprint();
     m_mainWindow->activateWindow();

@@ -14,6 +14,7 @@
 #include "store/receiptstore.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -71,6 +72,7 @@ MainWindow::MainWindow(const QString &appDir, QWidget *parent)
 
     // The capitals field shows what the line rule works out; the operator may still type in it.
     connect(m_grid, &ItemGrid::capitalsChanged, capitalsEdit, &QLineEdit::setText);
+    connect(customerEdit, &QLineEdit::textEdited, this, &MainWindow::customerEdited);
     m_journal = new MainWindowJournal(this);
 
     resize(Resizer::DesignWidth, Resizer::DesignHeight);
@@ -114,18 +116,8 @@ void MainWindow::buildToolBar()
 
     auto addButton = [this](const char *name, const QString &caption, const QIcon &icon,
                             void (MainWindow::*handler)()) {
-        auto *button = new QToolButton(toolBar);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(caption);
-        button->setIcon(icon);
-        button->setIconSize(QSize(32, 32));
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setMinimumSize(55, 52);
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        QToolButton *button = addToolButton(QString::fromLatin1(name), caption, icon);
         connect(button, &QToolButton::clicked, this, handler);
-        toolBar->addWidget(button);
         return button;
     };
     designButton = addButton("designButton", QStringLiteral("板面设计"), Icons::design(),
@@ -218,7 +210,35 @@ void MainWindow::buildEntryBox()
         setTabOrder(const_cast<QWidget *>(order[i - 1]), const_cast<QWidget *>(order[i]));
 }
 
-ReceiptHeader MainWindow::receiptHeader() const
+QToolButton *MainWindow::addToolButton(const QString &objectName, const QString &caption,
+                                       const QIcon &icon)
+{
+    auto *button = new QToolButton(toolBar);
+    button->setObjectName(objectName);
+    button->setText(caption);
+    button->setIcon(icon);
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setMinimumSize(55, 52);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    toolBar->addWidget(button);
+    return button;
+}
+
+void MainWindow::addToolBarWidget(QWidget *widget)
+{
+    toolBar->addWidget(widget);
+}
+
+void MainWindow::setCustomerCompleter(QCompleter *completer)
+{
+    completer->setParent(customerEdit);
+    completer->setWidget(customerEdit);
+}
+
+ReceiptHeader MainWindow::header() const
 {
     ReceiptHeader header;
     header.invoiceDate = dateEdit->date();
@@ -231,6 +251,25 @@ ReceiptHeader MainWindow::receiptHeader() const
     header.payee = payeeEdit->text();
     header.remark = remarkEdit->text();
     return header;
+}
+
+void MainWindow::setHeader(const ReceiptHeader &header)
+{
+    auto show = [](QLineEdit *edit, const QString &text) {
+        if (edit->text() != text)
+            edit->setText(text);
+    };
+    if (dateEdit->date() != header.invoiceDate)
+        dateEdit->setDate(header.invoiceDate);
+    if (categoryBox->currentText() != header.category)
+        categoryBox->setEditText(header.category);
+    show(numberEdit, header.number);
+    show(customerEdit, header.customer);
+    show(addressEdit, header.address);
+    show(capitalsEdit, header.capitals);
+    show(issuerEdit, header.issuer);
+    show(payeeEdit, header.payee);
+    show(remarkEdit, header.remark);
 }
 
 void MainWindow::openStore()
@@ -271,7 +310,7 @@ void MainWindow::print()
         return;
     if (!m_journal->confirmNumber())
         return;
-    m_store->replaceReceipt(receiptHeader(), *m_grid);
+    m_store->replaceReceipt(header(), *m_grid);
     m_journal->printed();
     if (m_showReport)
         m_showReport();

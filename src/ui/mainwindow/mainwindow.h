@@ -9,8 +9,10 @@ class ItemGrid;
 class ItemGridView;
 class MainWindowJournal;
 class QComboBox;
+class QCompleter;
 class QDateEdit;
 class QGroupBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QToolBar;
@@ -44,8 +46,17 @@ public:
     // Every print kept, numbering, completion and the 票据记录 window.
     MainWindowJournal &journal() const { return *m_journal; }
 
-    // The receipt as the fields show it (the capitals as typed).
-    ReceiptHeader receiptHeader() const;
+    // The receipt's header as the fields show it (the capitals as typed). setHeader fills every
+    // field; a field that already shows its value is left alone (its cursor and undo stay).
+    ReceiptHeader header() const;
+    void setHeader(const ReceiptHeader &header);
+
+    // What the journal adds: a command button after the toolbar's own, a widget after that, and
+    // the completion of the customer field (customerEdited reports each text typed there).
+    QToolButton *addToolButton(const QString &objectName, const QString &caption,
+                               const QIcon &icon);
+    void addToolBarWidget(QWidget *widget);
+    void setCustomerCompleter(QCompleter *completer);
 
     // Extension points of the report: the print command calls showReport after the receipt is
     // stored (open the preview, modal); the design command calls designReport (open the
@@ -66,6 +77,18 @@ public:
     void clearEntry();
     // 短信平台: the vendor's web site in the browser.
     void openVendorSite();
+
+Q_SIGNALS:
+    void customerEdited(const QString &text);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildToolBar();
+    void buildEntryBox();
+    void openStore();
 
     // The widgets, in the order the window shows them; each has its own name as object name.
     QToolBar *toolBar;
@@ -94,15 +117,6 @@ public:
     QLabel *payeeLabel;
     QLineEdit *payeeEdit;
     Resizer *resizer;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void buildToolBar();
-    void buildEntryBox();
-    void openStore();
 
     QString m_appDir;
     ItemGrid *m_grid;

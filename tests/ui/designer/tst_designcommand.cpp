@@ -12,6 +12,7 @@
 
 #include "report/report.h"
 #include "report/templatefile.h"
+#include "widgetnamed.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -72,7 +73,7 @@ void TestDesignCommand::missingTemplateThenDesignAndSave()
         window->close();
         checked = true;
     });
-    QTest::mouseClick(form.designButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(form, "designButton"), Qt::LeftButton);
     QVERIFY(checked);
     QVERIFY(form.isEnabled());
     QVERIFY(QFile::exists(templatePath));

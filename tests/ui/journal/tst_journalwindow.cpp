@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "journal/journal.h"
+#include "widgetnamed.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -139,13 +140,15 @@ private Q_SLOTS:
     {
         QToolButton *button = hook().button();
         QCOMPARE(button->text(), u"票据记录"_qs);
-        QVERIFY(button->geometry().left() >= m_window->vendorButton->geometry().right());
+        QVERIFY(button->geometry().left()
+                >= widgetNamed<QToolButton>(*m_window, "vendorButton")->geometry().right());
         // The four keep their places.
-        QVERIFY(m_window->designButton->geometry().left()
-                < m_window->printButton->geometry().left());
-        QVERIFY(m_window->clearButton->geometry().right()
-                < m_window->vendorButton->geometry().left());
-        QCOMPARE(m_window->entryBox->geometry().top(), m_window->toolBar->height());
+        QVERIFY(widgetNamed<QToolButton>(*m_window, "designButton")->geometry().left()
+                < widgetNamed<QToolButton>(*m_window, "printButton")->geometry().left());
+        QVERIFY(widgetNamed<QToolButton>(*m_window, "clearButton")->geometry().right()
+                < widgetNamed<QToolButton>(*m_window, "vendorButton")->geometry().left());
+        QCOMPARE(widgetNamed<QGroupBox>(*m_window, "entryBox")->geometry().top(),
+                 widgetNamed<QToolBar>(*m_window, "toolBar")->height());
     }
 
     void filters_data()
@@ -260,17 +263,17 @@ private Q_SLOTS:
 
     void printProposesTheNextNumberAndAsksBeforeADuplicate()
     {
-        m_window->numberEdit->setText(u"000041"_qs);
-        m_window->customerEdit->setText(u"张三"_qs);
+        widgetNamed<QLineEdit>(*m_window, "numberEdit")->setText(u"000041"_qs);
+        widgetNamed<QLineEdit>(*m_window, "customerEdit")->setText(u"张三"_qs);
         m_window->grid().setCell(ItemGrid::ItemColumn, 1, u"纸张"_qs);
         m_window->grid().setCell(ItemGrid::AmountColumn, 1, u"12"_qs);
         m_window->print();
-        QCOMPARE(m_window->numberEdit->text(), u"000042"_qs);
+        QCOMPARE(widgetNamed<QLineEdit>(*m_window, "numberEdit")->text(), u"000042"_qs);
 
         // Another receipt with the number already printed: the operator is asked; "no" prints
         // nothing, "yes" prints it.
-        m_window->numberEdit->setText(u"000041"_qs);
-        m_window->customerEdit->setText(u"李四"_qs);
+        widgetNamed<QLineEdit>(*m_window, "numberEdit")->setText(u"000041"_qs);
+        widgetNamed<QLineEdit>(*m_window, "customerEdit")->setText(u"李四"_qs);
         QString question;
         answerNextBox(QMessageBox::No, &question);
         m_window->print();
@@ -325,19 +328,19 @@ private Q_SLOTS:
         w.view()->setCurrentIndex(w.model().index(0, 0));
         const JournalRecord original = w.model().record(0);
         hook().openReceipt(original, false);
-        QCOMPARE(m_window->numberEdit->text(), u"000250"_qs);
+        QCOMPARE(widgetNamed<QLineEdit>(*m_window, "numberEdit")->text(), u"000250"_qs);
         QCOMPARE(m_window->grid().cell(ItemGrid::PriceColumn, 1), u"99.5"_qs);
         m_window->print();
         // Printed again: no new receipt, no new number proposed.
-        QCOMPARE(m_window->numberEdit->text(), u"000250"_qs);
+        QCOMPARE(widgetNamed<QLineEdit>(*m_window, "numberEdit")->text(), u"000250"_qs);
         JournalDatabase &journal = hook().journal().database();
         QCOMPARE(journal.summary({}).count, 250);
         QCOMPARE(journal.receipt(original.id.toString(QUuid::WithoutBraces))->reprintCount, 1);
 
         // Copied as new: today's date, no number; printing it makes a new receipt.
         hook().openReceipt(original, true);
-        QCOMPARE(m_window->numberEdit->text(), QString());
-        QCOMPARE(m_window->dateEdit->date(), QDate::currentDate());
+        QCOMPARE(widgetNamed<QLineEdit>(*m_window, "numberEdit")->text(), QString());
+        QCOMPARE(widgetNamed<QDateEdit>(*m_window, "dateEdit")->date(), QDate::currentDate());
         m_window->print();
         QCOMPARE(journal.summary({}).count, 251);
     }
@@ -354,24 +357,25 @@ private Q_SLOTS:
         journal.record(receipt(3, u"张三丰"_qs, u"墨水"_qs, u"8"_qs, QDate(2026, 11, 3)));
 
         // Typing offers the customers; the text stays what was typed until one is picked.
-        m_window->customerEdit->setFocus();
-        typeText(m_window->customerEdit, u"张"_qs);
+        widgetNamed<QLineEdit>(*m_window, "customerEdit")->setFocus();
+        typeText(widgetNamed<QLineEdit>(*m_window, "customerEdit"), u"张"_qs);
         QCompleter *customers = nullptr;
-        for (QCompleter *completer : m_window->customerEdit->findChildren<QCompleter *>())
+        for (QCompleter *completer :
+             widgetNamed<QLineEdit>(*m_window, "customerEdit")->findChildren<QCompleter *>())
             customers = completer;
         QVERIFY(customers);
         QTRY_VERIFY(customers->popup()->isVisible());
         QCOMPARE(customers->popup()->model()->rowCount(), 2);
-        QCOMPARE(m_window->customerEdit->text(), u"张"_qs);
-        QCOMPARE(m_window->addressEdit->text(), QString());
+        QCOMPARE(widgetNamed<QLineEdit>(*m_window, "customerEdit")->text(), u"张"_qs);
+        QCOMPARE(widgetNamed<QLineEdit>(*m_window, "addressEdit")->text(), QString());
         // The operator's own address is never replaced.
-        m_window->addressEdit->setText(u"自己写的地址"_qs);
+        widgetNamed<QLineEdit>(*m_window, "addressEdit")->setText(u"自己写的地址"_qs);
         Q_EMIT customers->activated(u"张三"_qs);
-        QCOMPARE(m_window->customerEdit->text(), u"张三"_qs);
-        QCOMPARE(m_window->addressEdit->text(), u"自己写的地址"_qs);
-        m_window->addressEdit->clear();
+        QCOMPARE(widgetNamed<QLineEdit>(*m_window, "customerEdit")->text(), u"张三"_qs);
+        QCOMPARE(widgetNamed<QLineEdit>(*m_window, "addressEdit")->text(), u"自己写的地址"_qs);
+        widgetNamed<QLineEdit>(*m_window, "addressEdit")->clear();
         Q_EMIT customers->activated(u"张三"_qs);
-        QCOMPARE(m_window->addressEdit->text(), u"新街口 8 号"_qs);
+        QCOMPARE(widgetNamed<QLineEdit>(*m_window, "addressEdit")->text(), u"新街口 8 号"_qs);
 
         // 项目 in the grid: a pick fills 单位 and 单价 of that line.
         ItemGridView &view = m_window->gridView();
@@ -456,17 +460,20 @@ private Q_SLOTS:
         QVERIFY(w.grab().save(dir + u"/journal-window.png"_qs));
 
         w.hide();
-        m_window->customerEdit->setFocus();
-        typeText(m_window->customerEdit, u"张"_qs);
-        QCompleter *customersCompleter = m_window->customerEdit->findChild<QCompleter *>();
+        widgetNamed<QLineEdit>(*m_window, "customerEdit")->setFocus();
+        typeText(widgetNamed<QLineEdit>(*m_window, "customerEdit"), u"张"_qs);
+        QCompleter *customersCompleter
+            = widgetNamed<QLineEdit>(*m_window, "customerEdit")->findChild<QCompleter *>();
         QTRY_VERIFY(customersCompleter->popup()->isVisible());
         // The pop-up is a window of its own; paint it where it shows over the form.
         QImage image = m_window->grab().toImage();
         QPainter painter(&image);
         QWidget *popup = customersCompleter->popup();
-        painter.drawPixmap(m_window->customerEdit->mapTo(
-                               m_window.get(), m_window->customerEdit->rect().bottomLeft()),
-                           popup->grab());
+        painter.drawPixmap(
+            widgetNamed<QLineEdit>(*m_window, "customerEdit")
+                ->mapTo(m_window.get(),
+                        widgetNamed<QLineEdit>(*m_window, "customerEdit")->rect().bottomLeft()),
+            popup->grab());
         painter.end();
         QVERIFY(image.save(dir + u"/completion.png"_qs));
     }

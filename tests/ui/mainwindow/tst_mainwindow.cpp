@@ -8,6 +8,7 @@
 #include "ui/itemgrid/itemgridview.h"
 #include "ui/mainwindow/printchecks.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "widgetnamed.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -162,17 +163,17 @@ void TestMainWindow::window()
     QVERIFY(!m_window->windowIcon().isNull());
     QCOMPARE(m_window->font().pointSize(), 8);
     QCOMPARE(m_window->font().family(), u"MS Sans Serif"_s);
-    QCOMPARE(m_window->entryBox->title(), QString());
-    QCOMPARE(m_window->entryBox->geometry(), QRect(0, 55, 669, 492));
-    QVERIFY(m_window->categoryBox->isEditable());
-    QCOMPARE(m_window->categoryBox->count(), 0);
-    QVERIFY(m_window->dateEdit->calendarPopup());
-    QVERIFY(!m_window->dateEdit->displayFormat().contains(u'H'));
-    QCOMPARE(m_window->customerEdit->palette().color(QPalette::Base),
+    QCOMPARE(widgetNamed<QGroupBox>(*m_window, "entryBox")->title(), QString());
+    QCOMPARE(widgetNamed<QGroupBox>(*m_window, "entryBox")->geometry(), QRect(0, 55, 669, 492));
+    QVERIFY(widgetNamed<QComboBox>(*m_window, "categoryBox")->isEditable());
+    QCOMPARE(widgetNamed<QComboBox>(*m_window, "categoryBox")->count(), 0);
+    QVERIFY(widgetNamed<QDateEdit>(*m_window, "dateEdit")->calendarPopup());
+    QVERIFY(!widgetNamed<QDateEdit>(*m_window, "dateEdit")->displayFormat().contains(u'H'));
+    QCOMPARE(widgetNamed<QLineEdit>(*m_window, "customerEdit")->palette().color(QPalette::Base),
              m_window->palette().color(QPalette::HighlightedText));
-    QCOMPARE(m_window->toolBar->geometry(), QRect(0, 0, 669, 55));
-    QVERIFY(!m_window->toolBar->isMovable());
-    QCOMPARE(m_window->itemGrid->objectName(), u"itemGrid"_s);
+    QCOMPARE(widgetNamed<QToolBar>(*m_window, "toolBar")->geometry(), QRect(0, 0, 669, 55));
+    QVERIFY(!widgetNamed<QToolBar>(*m_window, "toolBar")->isMovable());
+    QCOMPARE(m_window->gridView().objectName(), u"itemGrid"_s);
 }
 
 void TestMainWindow::toolButtons_data()
@@ -192,7 +193,7 @@ void TestMainWindow::toolButtons()
     QFETCH(QString, caption);
     QFETCH(int, position);
     showWindow();
-    auto *button = m_window->toolBar->findChild<QToolButton *>(name);
+    auto *button = widgetNamed<QToolBar>(*m_window, "toolBar")->findChild<QToolButton *>(name);
     QVERIFY(button);
     QCOMPARE(button->text(), caption);
     QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
@@ -201,8 +202,10 @@ void TestMainWindow::toolButtons()
     QCOMPARE(button->height(), 52);
     QVERIFY(button->width() >= 55);
     // Left to right in the order of the table.
-    QList<QToolButton *> buttons = {m_window->designButton, m_window->printButton,
-                                    m_window->clearButton, m_window->vendorButton};
+    QList<QToolButton *> buttons = {widgetNamed<QToolButton>(*m_window, "designButton"),
+                                    widgetNamed<QToolButton>(*m_window, "printButton"),
+                                    widgetNamed<QToolButton>(*m_window, "clearButton"),
+                                    widgetNamed<QToolButton>(*m_window, "vendorButton")};
     std::sort(buttons.begin(), buttons.end(),
               [](QToolButton *a, QToolButton *b) { return a->x() < b->x(); });
     QCOMPARE(buttons.at(position), button);
@@ -230,7 +233,7 @@ void TestMainWindow::labels()
     QFETCH(QString, text);
     QFETCH(int, pixels);
     showWindow();
-    auto *label = m_window->entryBox->findChild<QLabel *>(name);
+    auto *label = widgetNamed<QGroupBox>(*m_window, "entryBox")->findChild<QLabel *>(name);
     QVERIFY(label);
     QCOMPARE(label->text(), text);
     QCOMPARE(label->font().pixelSize(), pixels);
@@ -244,7 +247,7 @@ void TestMainWindow::startState()
     const QDate before = QDate::currentDate();
     showWindow();
     const QDate after = QDate::currentDate();
-    const QDate date = m_window->dateEdit->date();
+    const QDate date = widgetNamed<QDateEdit>(*m_window, "dateEdit")->date();
     QVERIFY2(date == before || date == after, qPrintable(date.toString(Qt::ISODate)));
 
     const ItemGrid &grid = m_window->grid();
@@ -254,19 +257,28 @@ void TestMainWindow::startState()
     QCOMPARE(grid.cell(ItemGrid::AmountColumn, ItemGrid::FooterRow), u"0"_s);
     QCOMPARE(m_window->gridView().displayText(ItemGrid::AmountColumn, ItemGrid::FooterRow),
              u"0.00"_s);
-    for (QLineEdit *edit : {m_window->numberEdit, m_window->customerEdit, m_window->addressEdit,
-                            m_window->capitalsEdit})
+    for (QLineEdit *edit : {widgetNamed<QLineEdit>(*m_window, "numberEdit"),
+                            widgetNamed<QLineEdit>(*m_window, "customerEdit"),
+                            widgetNamed<QLineEdit>(*m_window, "addressEdit"),
+                            widgetNamed<QLineEdit>(*m_window, "capitalsEdit")})
         QVERIFY(edit->text().isEmpty());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_window->dateEdit));
+    QTRY_COMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget *>(widgetNamed<QDateEdit>(*m_window, "dateEdit")));
 }
 
 void TestMainWindow::tabOrder()
 {
     showWindow();
-    const QList<QWidget *> order = {
-        m_window->dateEdit,     m_window->categoryBox, m_window->numberEdit, m_window->customerEdit,
-        m_window->addressEdit,  m_window->issuerEdit,  m_window->payeeEdit,  m_window->remarkEdit,
-        m_window->capitalsEdit, m_window->itemGrid};
+    const QList<QWidget *> order = {widgetNamed<QDateEdit>(*m_window, "dateEdit"),
+                                    widgetNamed<QComboBox>(*m_window, "categoryBox"),
+                                    widgetNamed<QLineEdit>(*m_window, "numberEdit"),
+                                    widgetNamed<QLineEdit>(*m_window, "customerEdit"),
+                                    widgetNamed<QLineEdit>(*m_window, "addressEdit"),
+                                    widgetNamed<QLineEdit>(*m_window, "issuerEdit"),
+                                    widgetNamed<QLineEdit>(*m_window, "payeeEdit"),
+                                    widgetNamed<QLineEdit>(*m_window, "remarkEdit"),
+                                    widgetNamed<QLineEdit>(*m_window, "capitalsEdit"),
+                                    &m_window->gridView()};
     QTRY_COMPARE(QApplication::focusWidget(), order.first());
     for (qsizetype i = 1; i < order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -280,28 +292,30 @@ void TestMainWindow::clearKeepsCarriedFields()
 {
     showWindow();
     const QDate date(2026, 3, 6);
-    m_window->dateEdit->setDate(date);
-    m_window->categoryBox->setEditText(u"餐饮"_s);
-    m_window->numberEdit->setText(u"No. 0042"_s);
-    m_window->customerEdit->setText(u"张三"_s);
-    m_window->addressEdit->setText(u"北京路 1 号"_s);
-    m_window->issuerEdit->setText(u"李四"_s);
-    m_window->payeeEdit->setText(u"王五"_s);
-    m_window->remarkEdit->setText(u"备注文字"_s);
-    m_window->capitalsEdit->setText(u"壹圆整"_s);
+    widgetNamed<QDateEdit>(*m_window, "dateEdit")->setDate(date);
+    widgetNamed<QComboBox>(*m_window, "categoryBox")->setEditText(u"餐饮"_s);
+    widgetNamed<QLineEdit>(*m_window, "numberEdit")->setText(u"No. 0042"_s);
+    widgetNamed<QLineEdit>(*m_window, "customerEdit")->setText(u"张三"_s);
+    widgetNamed<QLineEdit>(*m_window, "addressEdit")->setText(u"北京路 1 号"_s);
+    widgetNamed<QLineEdit>(*m_window, "issuerEdit")->setText(u"李四"_s);
+    widgetNamed<QLineEdit>(*m_window, "payeeEdit")->setText(u"王五"_s);
+    widgetNamed<QLineEdit>(*m_window, "remarkEdit")->setText(u"备注文字"_s);
+    widgetNamed<QLineEdit>(*m_window, "capitalsEdit")->setText(u"壹圆整"_s);
     m_window->grid().setCell(ItemGrid::ItemColumn, 1, u"纸张"_s);
     m_window->grid().setCell(ItemGrid::AmountColumn, 1, u"12"_s);
 
-    QTest::mouseClick(m_window->clearButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "clearButton"), Qt::LeftButton);
 
-    for (QLineEdit *edit : {m_window->numberEdit, m_window->customerEdit, m_window->addressEdit,
-                            m_window->capitalsEdit})
+    for (QLineEdit *edit : {widgetNamed<QLineEdit>(*m_window, "numberEdit"),
+                            widgetNamed<QLineEdit>(*m_window, "customerEdit"),
+                            widgetNamed<QLineEdit>(*m_window, "addressEdit"),
+                            widgetNamed<QLineEdit>(*m_window, "capitalsEdit")})
         QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
-    QCOMPARE(m_window->dateEdit->date(), date);
-    QCOMPARE(m_window->categoryBox->currentText(), u"餐饮"_s);
-    QCOMPARE(m_window->issuerEdit->text(), u"李四"_s);
-    QCOMPARE(m_window->payeeEdit->text(), u"王五"_s);
-    QCOMPARE(m_window->remarkEdit->text(), u"备注文字"_s);
+    QCOMPARE(widgetNamed<QDateEdit>(*m_window, "dateEdit")->date(), date);
+    QCOMPARE(widgetNamed<QComboBox>(*m_window, "categoryBox")->currentText(), u"餐饮"_s);
+    QCOMPARE(widgetNamed<QLineEdit>(*m_window, "issuerEdit")->text(), u"李四"_s);
+    QCOMPARE(widgetNamed<QLineEdit>(*m_window, "payeeEdit")->text(), u"王五"_s);
+    QCOMPARE(widgetNamed<QLineEdit>(*m_window, "remarkEdit")->text(), u"备注文字"_s);
     QCOMPARE(m_window->grid().cell(ItemGrid::ItemColumn, 1), QString());
     QCOMPARE(m_window->grid().cell(ItemGrid::AmountColumn, ItemGrid::FooterRow), u"0"_s);
     QCOMPARE(m_window->grid().cell(ItemGrid::ItemColumn, ItemGrid::CaptionRow), u"项目"_s);
@@ -313,7 +327,7 @@ void TestMainWindow::printStoresWhatTheScreenShows()
     ItemGrid &grid = m_window->grid();
     grid.setCell(ItemGrid::ItemColumn, 1, u"纸张"_s);
     grid.setCell(ItemGrid::QuantityColumn, 1, u"2"_s);
-    m_window->numberEdit->setText(u"0042"_s);
+    widgetNamed<QLineEdit>(*m_window, "numberEdit")->setText(u"0042"_s);
 
     // The price is typed and the print clicked without leaving the cell.
     ItemGridView &view = m_window->gridView();
@@ -323,12 +337,12 @@ void TestMainWindow::printStoresWhatTheScreenShows()
                 || QApplication::focusWidget() == &view);
     typeText(u"3.5"_s);
     QVERIFY(view.isEditing());
-    QTest::mouseClick(m_window->printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "printButton"), Qt::LeftButton);
 
     // The line rule ran first: amount, total and capitals agree with 2 x 3.5.
     QCOMPARE(grid.cell(ItemGrid::PriceColumn, 1), u"3.5"_s);
     QCOMPARE(grid.cell(ItemGrid::AmountColumn, 1), u"7"_s);
-    QCOMPARE(m_window->capitalsEdit->text(), u"柒圆整"_s);
+    QCOMPARE(widgetNamed<QLineEdit>(*m_window, "capitalsEdit")->text(), u"柒圆整"_s);
     const QString db = m_window->databasePath();
     QCOMPARE(stored(db, u"select 单价 from xm"_s), u"3.5"_s);
     QCOMPARE(stored(db, u"select 金额 from xm"_s), u"7"_s);
@@ -337,19 +351,19 @@ void TestMainWindow::printStoresWhatTheScreenShows()
     QCOMPARE(stored(db, u"select 大写金额 from fp"_s), u"柒圆整"_s);
     QCOMPARE(stored(db, u"select 发票号码 from fp"_s), u"0042"_s);
     // The entry stays as it was, but for 发票号码: it proposes the next number.
-    QCOMPARE(m_window->numberEdit->text(), u"0043"_s);
-    QCOMPARE(m_window->customerEdit->text(), QString());
+    QCOMPARE(widgetNamed<QLineEdit>(*m_window, "numberEdit")->text(), u"0043"_s);
+    QCOMPARE(widgetNamed<QLineEdit>(*m_window, "customerEdit")->text(), QString());
 }
 
 void TestMainWindow::printCallsTheReportAfterStoring()
 {
     showWindow();
-    m_window->customerEdit->setText(u"O'Neil"_s);
+    widgetNamed<QLineEdit>(*m_window, "customerEdit")->setText(u"O'Neil"_s);
     ErrorBoxWatcher watcher; // the note that the receipt has no named line
     QString seen;
     m_window->setShowReport(
         [&] { seen = stored(m_window->databasePath(), u"select 顾客名称 from fp"_s); });
-    QTest::mouseClick(m_window->printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "printButton"), Qt::LeftButton);
     QCOMPARE(seen, u"O'Neil"_s);
 }
 
@@ -365,7 +379,7 @@ void TestMainWindow::printStopsOnAParseError()
     grid.setCell(ItemGrid::PriceColumn, 1, u"2"_s);
     m_window->gridView().setCurrentCell(ItemGrid::QuantityColumn, 1);
 
-    QTest::mouseClick(m_window->printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "printButton"), Qt::LeftButton);
 
     QCOMPARE(watcher.texts, QStringList{u"'3x' is not a valid floating point value."_s});
     QVERIFY(!reportShown);
@@ -386,7 +400,7 @@ void TestMainWindow::printStopsOnAnAmountThatIsNoNumber()
     QVERIFY(m_window->gridView().isBadAmount(ItemGrid::AmountColumn, 3));
     QVERIFY(!m_window->gridView().isBadAmount(ItemGrid::AmountColumn, 1));
 
-    QTest::mouseClick(m_window->printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "printButton"), Qt::LeftButton);
 
     // The caption rule adds no second full stop to a sentence that ends in "。".
     QCOMPARE(watcher.texts,
@@ -440,7 +454,7 @@ void TestMainWindow::printAsksAboutUnnamedLines()
     grid.setCell(ItemGrid::AmountColumn, 3, u"2"_s);
     grid.setCell(ItemGrid::QuantityColumn, 4, u"1"_s); // no amount: nothing is lost
 
-    QTest::mouseClick(m_window->printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "printButton"), Qt::LeftButton);
 
     QCOMPARE(watcher.otherBoxes,
              QStringList{u"UnnamedLinesQuestion: 第 3 行有金额但没有项目名称，这一行不会打印，"
@@ -467,7 +481,7 @@ void TestMainWindow::printTellsWhyAReceiptWithoutNamedLinesIsEmpty()
     m_window->grid().setCell(ItemGrid::AmountColumn, 2, u"3"_s);
     m_window->grid().setCell(ItemGrid::AmountColumn, 5, u"4"_s);
 
-    QTest::mouseClick(m_window->printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "printButton"), Qt::LeftButton);
 
     // One note, no question on top of it; the receipt is stored and the (empty) preview shown.
     QCOMPARE(watcher.otherBoxes,
@@ -482,11 +496,11 @@ void TestMainWindow::designCallsTheDesigner()
     showWindow();
     int designs = 0;
     m_window->setDesignReport([&] { ++designs; });
-    QTest::mouseClick(m_window->designButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "designButton"), Qt::LeftButton);
     QCOMPARE(designs, 1);
     // Without a designer the command does nothing.
     m_window->setDesignReport({});
-    QTest::mouseClick(m_window->designButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "designButton"), Qt::LeftButton);
     QCOMPARE(designs, 1);
 }
 
@@ -497,17 +511,17 @@ void TestMainWindow::commandErrorIsShownAndTheProgramCarriesOn()
     m_window->setShowReport([] { throw Error(u"报表模板无法打开，请检查 printpf.fr3"_s); });
 
     // The exception leaves the button's clicked handler and reaches the application object.
-    QTest::mouseClick(m_window->printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "printButton"), Qt::LeftButton);
     QCOMPARE(watcher.texts, QStringList{u"报表模板无法打开，请检查 printpf.fr3."_s});
     QCOMPARE(watcher.captions,
              QStringList{ErrorBox::caption(QCoreApplication::applicationFilePath())});
     QCOMPARE(watcher.captions.first(), u"tst_mainwindow"_s);
 
     // The window goes on working.
-    m_window->numberEdit->setText(u"1"_s);
-    QTest::mouseClick(m_window->clearButton, Qt::LeftButton);
-    QVERIFY(m_window->numberEdit->text().isEmpty());
-    QTest::mouseClick(m_window->printButton, Qt::LeftButton);
+    widgetNamed<QLineEdit>(*m_window, "numberEdit")->setText(u"1"_s);
+    QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "clearButton"), Qt::LeftButton);
+    QVERIFY(widgetNamed<QLineEdit>(*m_window, "numberEdit")->text().isEmpty());
+    QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "printButton"), Qt::LeftButton);
     QCOMPARE(watcher.texts.size(), 2);
 }
 
@@ -526,7 +540,7 @@ void TestMainWindow::unusableDatabaseIsShownAndTheWindowStillOpens()
     // The show still reset the entry.
     QCOMPARE(m_window->grid().cell(ItemGrid::ItemColumn, ItemGrid::CaptionRow), u"项目"_s);
     // A print shows the error again and leaves the file alone.
-    QTest::mouseClick(m_window->printButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "printButton"), Qt::LeftButton);
     QCOMPARE(watcher.texts.size(), 2);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -537,7 +551,7 @@ void TestMainWindow::vendorSite()
 {
     showWindow();
     QDesktopServices::setUrlHandler(u"http"_s, this, "openUrl");
-    QTest::mouseClick(m_window->vendorButton, Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "vendorButton"), Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(u"http"_s);
     QCOMPARE(m_openedUrls, QList<QUrl>{QUrl(QString::fromLatin1(MainWindow::VendorUrl))});
 }

@@ -11,6 +11,7 @@
 #include "ui/application.h"
 #include "ui/itemgrid/itemgridview.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "widgetnamed.h"
 
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -167,7 +168,7 @@ void TestPrintAmounts::typedAmount()
 
     // Screen.
     QCOMPARE(view.displayText(ItemGrid::AmountColumn, ItemGrid::FooterRow), total);
-    QCOMPARE(form.capitalsEdit->text(), capitals);
+    QCOMPARE(widgetNamed<QLineEdit>(form, "capitalsEdit")->text(), capitals);
     // Store: the cell as typed, the total unrounded, the capitals as on screen.
     QCOMPARE(storedRow(db, u"select 金额 from xm order by 编号"_s), (QStringList{u"1"_s, typed}));
     QCOMPARE(storedRow(db, u"select 小写金额, 大写金额 from fp"_s), (QStringList{stored, capitals}));

@@ -8,6 +8,7 @@
 #include "report/templatereader.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "widgetnamed.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -53,7 +54,7 @@ void TestReceiptReport::init()
 QStringList TestReceiptReport::printReceipt(MainWindow &form, const QString &customer,
                                             const QStringList &items)
 {
-    form.customerEdit->setText(customer);
+    widgetNamed<QLineEdit>(form, "customerEdit")->setText(customer);
     for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow; ++row)
         for (int column = 0; column < ItemGrid::ColumnCount; ++column)
             form.grid().setCell(column, row, QString());
@@ -132,7 +133,7 @@ void TestReceiptReport::missingTemplateGivesEmptyPreviewWithoutError()
             QTimer::singleShot(50, preview, &QDialog::reject); // any late box would show first
         }
     });
-    form.customerEdit->setText(QStringLiteral("顾客"));
+    widgetNamed<QLineEdit>(form, "customerEdit")->setText(QStringLiteral("顾客"));
     form.grid().setCell(0, ItemGrid::FirstItemRow, QStringLiteral("打印纸"));
     form.print();
     QVERIFY(previewSeen);
