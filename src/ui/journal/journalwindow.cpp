@@ -114,7 +114,8 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     auto *copyButton = new QPushButton(u"复制为新票据"_qs, this);
     auto *voidButton = new QPushButton(u"作废…"_qs, this);
     voidButton->setObjectName(u"voidButton"_qs);
-    voidButton->setToolTip(u"作废选中的票据：它留在记录中并注明原因，不再计入张数和合计"_qs);
+    voidButton->setToolTip(u"作废选中的票据（Delete）：它留在记录中并注明原因，不再计入张数和合计"_qs);
+    reprintButton->setToolTip(u"把选中的票据放回录入窗口，以便重印（Enter）"_qs);
     auto *csvButton = new QPushButton(u"导出 CSV…"_qs, this);
     auto *pdfButton = new QPushButton(u"导出 PDF…"_qs, this);
     auto *xlsxButton = new QPushButton(u"导出 Excel…"_qs, this);
@@ -164,7 +165,8 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     });
     // A keyboard-wedge scanner types a code's content and Enter: the receipt it names opens.
     connect(textEdit, &QLineEdit::returnPressed, this, &JournalWindow::openScanned);
-    connect(m_view, &QTableView::doubleClicked, this, [this] { openCurrent(false); });
+    // Enter (or a double click) opens the receipt to be printed again.
+    connect(m_view, &QTableView::activated, this, [this] { openCurrent(false); });
     connect(reprintButton, &QPushButton::clicked, this, [this] { openCurrent(false); });
     connect(copyButton, &QPushButton::clicked, this, [this] { openCurrent(true); });
     connect(voidButton, &QPushButton::clicked, this, &JournalWindow::askVoid);
@@ -177,9 +179,13 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
 
 void JournalWindow::keyPressEvent(QKeyEvent *event)
 {
-    // Esc closes, as the program's dialogs do.
+    // Esc closes, as the program's dialogs do; Delete voids the selected receipt.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         close();
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        askVoid();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -1,6 +1,7 @@
 #include "mainwindowjournal.h"
 
 #include "journalicon.h"
+#include "journallistmodel.h"
 #include "journalwindow.h"
 
 #include "core/error.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStringListModel>
+#include <QTableView>
 #include <QToolButton>
 
 namespace {
@@ -330,6 +332,11 @@ void MainWindowJournal::showWindow()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    // From the keyboard: the list has the focus, its newest receipt selected (Enter reprints it,
+    // Delete voids it, Esc closes).
+    if (!m_window->view()->currentIndex().isValid() && m_window->model().rowCount() > 0)
+        m_window->view()->setCurrentIndex(m_window->model().index(0, 0));
+    m_window->view()->setFocus(Qt::OtherFocusReason);
 }
 
 JournalWindow *MainWindowJournal::window() const
