@@ -117,18 +117,26 @@ private Q_SLOTS:
         QVERIFY2(jobs.front().contains(u"000301"_qs), qPrintable(jobs.front()));
     }
 
-    // A journal that cannot take the receipt leaves the file unwritten.
+    // A journal that cannot take the receipt leaves the file unwritten: found before anything is
+    // stored (render --json), or when the stored receipt is about to be written out.
     void unjournaledFileIsNotWritten()
     {
         QTemporaryDir dir;
         const QString db = dir.filePath(u"printdb.mdb"_qs);
-        QVERIFY(QDir(dir.path()).mkdir(u"journal.db"_qs)); // a folder where the journal would be
         const QString out = dir.filePath(u"receipt.pdf"_qs);
-        const Result r = cli({u"render"_qs, u"--json"_qs, u"-"_qs, u"--db"_qs, db, u"--out"_qs, out},
-                             receipt(u"000126"_qs, u"赵六"_qs, u"5"_qs));
+        QCOMPARE(cli({u"store"_qs, db}, receipt(u"000126"_qs, u"赵六"_qs, u"5"_qs)).exitCode, 0);
+        QVERIFY(QDir(dir.path()).mkdir(u"journal.db"_qs)); // a folder where the journal would be
+        Result r = cli({u"render"_qs, u"--db"_qs, db, u"--out"_qs, out});
         QCOMPARE(r.exitCode, 3);
         QVERIFY2(r.err.contains(u"没有写出"_qs), qPrintable(r.err));
         QVERIFY(!QFile::exists(out));
+        r = cli({u"render"_qs, u"--json"_qs, u"-"_qs, u"--db"_qs, db, u"--out"_qs, out},
+                receipt(u"000127"_qs, u"赵六"_qs, u"6"_qs));
+        QVERIFY(r.exitCode != 0);
+        QVERIFY(!QFile::exists(out));
+        // A preview needs no journal.
+        QCOMPARE(cli({u"render"_qs, u"--no-journal"_qs, u"--db"_qs, db, u"--out"_qs, out}).exitCode, 0);
+        QVERIFY(QFile::exists(out));
     }
 
     void voidKeepsTheReceiptOutOfTheSum()
