@@ -14,8 +14,9 @@ int runRenderCommand(const QStringList &arguments);
 
 // The store command's work: one receipt as JSON replaces the receipt in store (whose file is
 // created when missing). Throws Error, storing nothing, for bad input or a failing store.
-// Keeps a stored receipt in the journal (journalUrl, else journal.db beside databasePath).
-// A failure is written to standard error and gives false: the stored receipt stays.
+// Keeps an issued receipt in the journal (journalUrl, else journal.db beside databasePath),
+// before it is printed or written out. A failure is written to standard error and gives false:
+// the caller then hands nothing over.
 bool journalReceipt(const ReceiptHeader &header, const ItemGrid &grid, const QString &journalUrl,
                     const QString &databasePath);
 void storeReceiptJson(const QByteArray &json, ReceiptStore &store, ReceiptHeader &header, ItemGrid &grid);

@@ -5,6 +5,7 @@
 #include "journal/journal.h"
 #include "journal/journalcsv.h"
 #include "journal/journalsettings.h"
+#include "journal/journalxlsx.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -23,8 +24,11 @@ int usage(QTextStream &err)
 {
     err << "usage: piaoju-cli journal list [--journal URL] [--db DB] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
            "                               [--search TEXT] [--min AMOUNT] [--max AMOUNT] [--json]\n"
-           "       piaoju-cli journal export --csv FILE [the same filters]\n"
-           "       piaoju-cli journal sync [--journal URL] [--db DB]\n";
+           "       piaoju-cli journal export --csv FILE | --xlsx FILE [the same filters]\n"
+           "       piaoju-cli journal sync [--journal URL] [--db DB]\n"
+           "       piaoju-cli journal void NUMBER|ID --reason TEXT [--journal URL] [--db DB]\n"
+           "  list shows each receipt's state (已开具, 已作废); its closing line counts and sums\n"
+           "  the issued receipts that are not void\n";
     return 2;
 }
 
@@ -33,6 +37,9 @@ struct Options
     QString journalUrl;
     QString databasePath;
     QString csvPath;
+    QString xlsxPath;
+    QString reason;
+    QStringList positional;
     JournalFilter filter;
     bool json = false;
 };
@@ -63,6 +70,10 @@ bool parse(const QStringList &arguments, Options *options)
             options->json = true;
             continue;
         }
+        if (!option.startsWith(u"--"_qs)) {
+            options->positional << option;
+            continue;
+        }
         if (i + 1 >= arguments.size())
             return false;
         const QString value = arguments[++i];
@@ -70,6 +81,10 @@ bool parse(const QStringList &arguments, Options *options)
             options->journalUrl = value;
         else if (option == u"--db"_qs)
             options->databasePath = value;
+        else if (option == u"--reason"_qs)
+            options->reason = value;
+        else if (option == u"--xlsx"_qs)
+            options->xlsxPath = value;
         else if (option == u"--csv"_qs)
             options->csvPath = value;
         else if (option == u"--from"_qs)
@@ -88,6 +103,12 @@ bool parse(const QStringList &arguments, Options *options)
     return true;
 }
 
+// 已开具, or 已作废 with its reason.
+QString stateText(const JournalRecord &record)
+{
+    return record.isVoid() ? record.stateText() + u"（"_qs + record.voidReason + u"）"_qs : record.stateText();
+}
+
 } // namespace
 
 int runJournalCommand(const QStringList &arguments)
@@ -101,6 +122,9 @@ int runJournalCommand(const QStringList &arguments)
         Options options;
         if (!parse(arguments.mid(1), &options))
             return usage(err);
+        // Only void names a receipt.
+        if (action == u"void"_qs ? options.positional.size() != 1 : !options.positional.isEmpty())
+            return usage(err);
         if (options.databasePath.isEmpty())
             options.databasePath = DataFiles::databasePath();
         const QString url = options.journalUrl.isEmpty() ? JournalSettings::url() : options.journalUrl;
@@ -113,7 +137,7 @@ int runJournalCommand(const QStringList &arguments)
                     return;
                 }
                 out << record.header.invoiceDate.toString(u"yyyy-MM-dd"_qs) << '\t' << record.header.number << '\t'
-                    << record.header.customer << '\t' << record.total << '\t'
+                    << record.header.customer << '\t' << record.total << '\t' << stateText(record) << '\t'
                     << record.printedAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_qs) << '\t'
                     << record.storedId << '\n';
             });
@@ -125,12 +149,31 @@ int runJournalCommand(const QStringList &arguments)
             }
             return 0;
         }
+        if (action == u"export"_qs && !options.xlsxPath.isEmpty()) {
+            if (!options.csvPath.isEmpty())
+                return usage(err);
+            const qint64 count = JournalXlsx::exportTo(journal.database(), options.filter, options.xlsxPath,
+                                                           journal.files());
+            err << "已导出 " << count << " 张票据到 " << options.xlsxPath << '\n';
+            return 0;
+        }
         if (action == u"export"_qs) {
             if (options.csvPath.isEmpty())
                 return usage(err);
             const qint64 count = JournalCsv::exportTo(journal.database(), options.filter, options.csvPath,
                                                             journal.files());
             err << "已导出 " << count << " 张票据到 " << options.csvPath << '\n';
+            return 0;
+        }
+        if (action == u"void"_qs) {
+            if (options.reason.trimmed().isEmpty()) {
+                err << "error: 作废票据须用 --reason 写明原因。\n";
+                return 2;
+            }
+            // A void changes the journal itself: a shared one must be reachable.
+            const JournalRecord record = journal.database().voidReceipt(options.positional.front(), options.reason);
+            out << "已作废票据 " << record.header.number << "（" << record.header.customer << "，"
+                << record.total << "），原因：" << record.voidReason << '\n';
             return 0;
         }
         if (action == u"sync"_qs) {

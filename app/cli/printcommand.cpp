@@ -3,6 +3,8 @@
 
 #include "core/appdir.h"
 #include "core/error.h"
+#include "core/itemgrid.h"
+#include "core/receiptheader.h"
 #include "report/layoutengine.h"
 #include "report/overflowcheck.h"
 #include "report/report.h"
@@ -20,15 +22,23 @@
 
 namespace {
 
+// The journal did not take the receipt (journalReceipt said why): nothing is printed.
+struct JournalRefused
+{
+};
+
 int printUsage()
 {
     QTextStream(stderr) << "usage: piaoju-cli print --db D [--template T] [--printer NAME] [--copies N]\n"
+                           "                        [--journal URL]\n"
                            "  prints the receipt stored in D through template T (default: the\n"
                            "  printpf.fr3 beside the program) on printer NAME (default: the\n"
                            "  template's printer, else the system's default printer; when that\n"
                            "  is not installed nothing is printed); texts that do not fit their\n"
                            "  boxes are listed on standard error; a barcode that cannot be\n"
-                           "  printed at the printer's resolution stops it (exit 1)\n";
+                           "  printed at the printer's resolution stops it (exit 1). The printed\n"
+                           "  receipt is issued: it goes into the journal (--journal URL, else\n"
+                           "  journal.db beside D) before the job is handed to the printer\n";
     return 2;
 }
 
@@ -39,6 +49,7 @@ int runPrintCommand(const QStringList &arguments)
     QString templatePath = AppDir() + QStringLiteral("printpf.fr3");
     QString databasePath;
     QString printerName;
+    QString journalUrl;
     int copies = 0;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &option = arguments[i];
@@ -49,6 +60,8 @@ int runPrintCommand(const QStringList &arguments)
             templatePath = value;
         } else if (option == u"--db") {
             databasePath = value;
+        } else if (option == u"--journal") {
+            journalUrl = value;
         } else if (option == u"--printer") {
             printerName = value;
         } else if (option == u"--copies") {
@@ -106,12 +119,26 @@ int runPrintCommand(const QStringList &arguments)
         for (const QString &line : overflows)
             err << line << '\n';
 
+        ReceiptHeader header;
+        ItemGrid grid;
+        store.readReceipt(&header, &grid);
         QPrinter printer(QPrinter::HighResolution);
         printer.setPrinterName(target);
-        // The queue lists the job under the template's name.
-        printer.setDocName(QFileInfo(templatePath).completeBaseName());
+        // The queue lists the job by receipt number and customer.
+        printer.setDocName(receiptJobName(header, QFileInfo(templatePath).completeBaseName()));
         printer.setCopyCount(copies > 0 ? copies : qMax(1, templateReport.printOptions().copies));
-        ReportPrinting::print(prepared, printer, 0, &templateReport);
+        // Handed to the printer system, the receipt is issued: once the printer and the page have
+        // passed their checks it goes into the journal, and a journal that cannot take it prints
+        // nothing.
+        try {
+            ReportPrinting::print(prepared, printer, 0, &templateReport, [&] {
+                if (!journalReceipt(header, grid, journalUrl, databasePath))
+                    throw JournalRefused();
+            });
+        } catch (const JournalRefused &) {
+            err << QStringLiteral("没有打印。") << '\n';
+            return 3;
+        }
         err << QStringLiteral("已发送到打印机“%1”，%2 页。").arg(target).arg(prepared.pages.size())
             << '\n';
         return 0;

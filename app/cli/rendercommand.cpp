@@ -29,14 +29,17 @@ constexpr int MaxDpi = 600;
 int renderUsage()
 {
     QTextStream(stderr) << "usage: piaoju-cli render [--template T] [--json R] --db D --out FILE [--dpi N]\n"
+                           "                         [--journal URL | --no-journal]\n"
                            "  prepares the receipt stored in D through template T (default: the\n"
                            "  printpf.fr3 beside the program) and writes FILE as PDF when it ends\n"
                            "  in .pdf, else as PNG pages (FILE, FILE-2, FILE-3 ...) at N dots per\n"
                            "  inch (10 to 600, default 150). FILE must be a new or regular file\n"
                            "  other than D and T. With --json, first stores receipt R (JSON as for\n"
-                           "  store; - for standard input) in D and keeps it in the journal\n"
-                           "  (--journal URL, else journal.db beside D). A barcode that cannot be\n"
-                           "  printed at 300 dpi writes nothing and exits 1\n";
+                           "  store; - for standard input) in D. A receipt written out is issued:\n"
+                           "  it goes into the journal (--journal URL, else journal.db beside D)\n"
+                           "  before FILE is written; --no-journal renders without it (previews,\n"
+                           "  tests). A barcode that cannot be printed at 300 dpi writes nothing\n"
+                           "  and exits 1\n";
     return 2;
 }
 
@@ -62,8 +65,13 @@ int runRenderCommand(const QStringList &arguments)
     QString jsonPath;
     QString journalUrl;
     int dpi = 150;
+    bool journaled = true;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &option = arguments[i];
+        if (option == u"--no-journal") {
+            journaled = false;
+            continue;
+        }
         if (i + 1 >= arguments.size())
             return renderUsage();
         const QString value = arguments[++i];
@@ -90,22 +98,20 @@ int runRenderCommand(const QStringList &arguments)
             return renderUsage();
         }
     }
-    if (databasePath.isEmpty() || outPath.isEmpty())
+    if (databasePath.isEmpty() || outPath.isEmpty() || (!journaled && !journalUrl.isEmpty()))
         return renderUsage();
 
     QTextStream err(stderr);
     try {
         if (!jsonPath.isEmpty()) {
             // A journal that cannot take the receipt is found before anything is stored.
-            Journal(Journal::locationFor(journalUrl, databasePath), databasePath).verify();
+            if (journaled)
+                Journal(Journal::locationFor(journalUrl, databasePath), databasePath).verify();
             // Store and render in one process: the receipt goes in first, exactly as store does.
             ReceiptStore target(databasePath);
             ReceiptHeader header;
             ItemGrid grid;
             storeReceiptJson(readReceiptJson(jsonPath), target, header, grid);
-            // Written out for the customer, the receipt is issued: it goes into the journal.
-            if (!journalReceipt(header, grid, journalUrl, databasePath))
-                return 3;
         }
         // Rendering must not create a database where a path was mistyped, nor print a blank
         // receipt because the template is missing.
@@ -148,6 +154,17 @@ int runRenderCommand(const QStringList &arguments)
                                     .arg(QDir::toNativeSeparators(outPath))
                 << '\n';
             return 1;
+        }
+        if (journaled) {
+            // Written out for the customer, the receipt is issued: it is in the journal before
+            // the file is, and a journal that cannot take it leaves the file unwritten.
+            ReceiptHeader header;
+            ItemGrid grid;
+            store.readReceipt(&header, &grid);
+            if (!journalReceipt(header, grid, journalUrl, databasePath)) {
+                err << "error: " << QStringLiteral("没有写出 %1。").arg(QDir::toNativeSeparators(outPath)) << '\n';
+                return 3;
+            }
         }
         if (outPath.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
             report::ReportExport::toPdf(prepared, outPath, inputs);

@@ -36,7 +36,7 @@ bool journalReceipt(const ReceiptHeader &header, const ItemGrid &grid, const QSt
                 << "：" << sent.error << '\n';
         return true;
     } catch (const Error &error) {
-        err << "error: 票据已保存到 " << databasePath << "，但未能记入票据记录：" << error.message() << '\n';
+        err << "error: 票据未能记入票据记录：" << error.message() << '\n';
         return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // The values one receipt carries besides its items, in the order they are stored. The total in
 // figures is not here: it is always the item grid's column total.
@@ -17,3 +18,18 @@ struct ReceiptHeader
     QString payee;     // 收款人
     QString remark;    // 备注
 };
+
+// What a receipt's print job is called in the printer's queue: the template's name, then the
+// receipt's number and customer ("printpf: 票据 000125 张三"), so the queue tells receipts apart.
+inline QString receiptJobName(const ReceiptHeader &header, const QString &templateName)
+{
+    QStringList parts;
+    if (!header.number.trimmed().isEmpty())
+        parts << header.number.trimmed();
+    if (!header.customer.trimmed().isEmpty())
+        parts << header.customer.trimmed();
+    if (parts.isEmpty())
+        return templateName;
+    const QString receipt = QStringLiteral("票据 ") + parts.join(u' ');
+    return templateName.isEmpty() ? receipt : templateName + QStringLiteral(": ") + receipt;
+}

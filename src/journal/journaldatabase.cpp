@@ -50,7 +50,15 @@ const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 // The receipt columns a list reads, in the order readRecords() takes them.
 const QString ReceiptColumns = QStringLiteral(
     "id, invoice_date, category, number, customer, address, capitals, issuer, payee, remark, total, "
-    "printed_at, host, user_name");
+    "printed_at, host, user_name, state, void_reason, voided_at");
+// The same from a journal of the first version, read as it is (reading never writes): its
+// receipts were all issued.
+const QString EarlierReceiptColumns = QStringLiteral(
+    "id, invoice_date, category, number, customer, address, capitals, issuer, payee, remark, total, "
+    "printed_at, host, user_name, 'issued' AS state, '' AS void_reason, '' AS voided_at");
+
+const QString IssuedState = QStringLiteral("issued");
+const QString VoidState = QStringLiteral("void");
 
 // Every character of `text` as a token of its own, so that the character index answers a search of
 // one or two characters as a phrase.
@@ -190,6 +198,10 @@ void JournalDatabase::open(Access access)
         const JournalSchema::FileState state = JournalSchema::inspect(db, m_location.display(), SchemaVersion);
         QSqlQuery query(db);
         if (access == Access::Read) {
+            // A journal of the first version is read as it is; it gains its receipts' states when
+            // first written to.
+            exec(query, u"SELECT count(*) FROM pragma_table_info('receipts') WHERE name = 'state'"_qs);
+            m_hasState = query.next() && query.value(0).toInt() > 0;
             exec(query, u"SELECT count(*) FROM sqlite_master WHERE name = 'receipts_text'"_qs);
             m_textIndex = query.next() && query.value(0).toInt() > 0;
             exec(query, u"SELECT count(*) FROM sqlite_master WHERE name = 'receipts_chars'"_qs);
@@ -209,6 +221,11 @@ void JournalDatabase::open(Access access)
         throw;
     }
     m_writable = true;
+}
+
+QString JournalDatabase::receiptColumns() const
+{
+    return m_hasState ? ReceiptColumns : EarlierReceiptColumns;
 }
 
 void JournalDatabase::openConnection(QSqlDatabase &db)
@@ -315,11 +332,33 @@ void JournalDatabase::createSchema()
             throw Error(u"票据记录 %1 由较新版本的程序建立（格式 %2，本程序认识到 %3），请升级本程序。"_qs
                             .arg(m_location.display()).arg(version).arg(SchemaVersion));
         }
+        if (version < SchemaVersion)
+            upgradeSchema(query);
         commit(query);
+        m_hasState = true;
     } catch (...) {
         rollback();
         throw;
     }
+}
+
+void JournalDatabase::upgradeSchema(QSqlQuery &query)
+{
+    // Version 1 had no state: every receipt it holds was issued, which the columns' defaults say.
+    for (const auto &[name, definition] : JournalSchema::laterReceiptColumns(isPostgres())) {
+        if (isPostgres()) {
+            exec(query, u"SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() "
+                        "AND table_name = 'receipts' AND column_name = ?"_qs, {name});
+        } else {
+            exec(query, u"SELECT count(*) FROM pragma_table_info('receipts') WHERE name = ?"_qs, {name});
+        }
+        const bool present = query.next() && query.value(0).toInt() > 0;
+        query.finish();
+        if (!present)
+            exec(query, u"ALTER TABLE receipts ADD COLUMN "_qs + definition);
+    }
+    exec(query, u"UPDATE journal_meta SET value = ? WHERE key = 'schema_version'"_qs,
+         {QString::number(SchemaVersion)});
 }
 
 void JournalDatabase::createServerTextIndexes(QSqlQuery &query)
@@ -665,6 +704,11 @@ JournalRecord JournalDatabase::recordAt(const QSqlQuery &query)
     record.printedAt = timeFrom(query.value(11));
     record.host = query.value(12).toString();
     record.user = query.value(13).toString();
+    if (query.value(14).toString() == VoidState) {
+        record.state = JournalRecord::State::Void;
+        record.voidReason = query.value(15).toString();
+        record.voidedAt = timeFrom(query.value(16));
+    }
     return record;
 }
 
@@ -735,13 +779,13 @@ QList<JournalRecord> JournalDatabase::search(const JournalFilter &filter, int li
     // its hits are put in order. An unfiltered list keeps the walk, which is what it wants.
     const bool filtered = !filter.text.trimmed().isEmpty() || filter.from.isValid() || filter.to.isValid();
     const QString from = isPostgres() && filtered
-                             ? u"(SELECT %1 FROM receipts%2 OFFSET 0) AS hits"_qs.arg(ReceiptColumns, where)
+                             ? u"(SELECT %1 FROM receipts%2 OFFSET 0) AS hits"_qs.arg(receiptColumns(), where)
                              : u"receipts"_qs + where;
     QSqlQuery query(database());
     query.setForwardOnly(true);
     exec(query,
          u"SELECT %1 FROM %2 ORDER BY printed_at DESC, id DESC LIMIT %3"_qs
-             .arg(ReceiptColumns, from).arg(std::max(0, limit)),
+             .arg(receiptColumns(), from).arg(std::max(0, limit)),
          values);
     return readRecords(query);
 }
@@ -759,7 +803,7 @@ qint64 JournalDatabase::forEach(const JournalFilter &filter,
         const QString where = whereClause(filter, &values, shortTextByIndex(filter.text.trimmed().toLower()));
         QSqlQuery query(database());
         query.setForwardOnly(true);
-        exec(query, u"SELECT %1 FROM receipts%2 ORDER BY printed_at DESC, id DESC"_qs.arg(ReceiptColumns, where),
+        exec(query, u"SELECT %1 FROM receipts%2 ORDER BY printed_at DESC, id DESC"_qs.arg(receiptColumns(), where),
              values);
         QList<JournalRecord> batch;
         const auto hand = [&] {
@@ -807,7 +851,12 @@ JournalSummary JournalDatabase::summary(const JournalFilter &filter)
 {
     ensureOpen();
     QVariantList values;
-    const QString where = whereClause(filter, &values, shortTextByIndex(filter.text.trimmed().toLower()));
+    QString where = whereClause(filter, &values, shortTextByIndex(filter.text.trimmed().toLower()));
+    // A void receipt stays listed but counts in no sum.
+    if (m_hasState) {
+        where += (where.isEmpty() ? u" WHERE "_qs : u" AND "_qs) + u"state <> ?"_qs;
+        values << VoidState;
+    }
     QSqlQuery query(database());
     query.setForwardOnly(true);
     exec(query, u"SELECT count(*), coalesce(sum(total_value), 0) FROM receipts%1"_qs.arg(where), values);
@@ -824,7 +873,7 @@ std::optional<JournalRecord> JournalDatabase::receipt(const QString &id)
     ensureOpen();
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    exec(query, u"SELECT %1 FROM receipts WHERE id = ?"_qs.arg(ReceiptColumns), {id});
+    exec(query, u"SELECT %1 FROM receipts WHERE id = ?"_qs.arg(receiptColumns()), {id});
     const QList<JournalRecord> records = readRecords(query);
     if (records.isEmpty())
         return std::nullopt;
@@ -922,4 +971,48 @@ bool JournalDatabase::numberHeldByOther(const QString &number, const QString &fi
     exec(query, u"SELECT 1 FROM receipts WHERE number = ? AND fingerprint <> ? LIMIT 1"_qs,
          {number, fingerprint});
     return query.next();
+}
+
+JournalRecord JournalDatabase::voidReceipt(const QString &numberOrId, const QString &reason)
+{
+    const QString why = reason.trimmed();
+    if (why.isEmpty())
+        throw Error(u"作废票据须写明原因。"_qs);
+    const QString key = numberOrId.trimmed();
+    if (key.isEmpty())
+        throw Error(u"没有指明要作废的票据（发票号码或记录的 id）。"_qs);
+    ensureOpen(Access::Write);
+    QStringList open;
+    QStringList voided;
+    QSqlQuery query(database());
+    begin(query);
+    try {
+        // An id names one receipt; a number may be held by more than one (the operator can
+        // print a number twice), and then the id must say which.
+        exec(query, u"SELECT id, state FROM receipts WHERE id = ? OR number = ? ORDER BY printed_at"_qs,
+             {key.toLower(), key});
+        while (query.next())
+            (query.value(1).toString() == VoidState ? voided : open) << query.value(0).toString();
+        query.finish();
+        if (open.isEmpty() && voided.isEmpty())
+            throw Error(u"票据记录 %1 中没有发票号码或 id 为“%2”的票据。"_qs.arg(m_location.display(), key));
+        if (open.isEmpty())
+            throw Error(u"票据“%1”已经作废。"_qs.arg(key));
+        if (open.size() > 1) {
+            throw Error(u"发票号码“%1”有 %2 张未作废的票据，请用 id 指明作废哪一张：%3"_qs
+                            .arg(key).arg(open.size()).arg(open.join(u"、"_qs)));
+        }
+        exec(query, u"UPDATE receipts SET state = ?, void_reason = ?, voided_at = ? WHERE id = ? AND state <> ?"_qs,
+             {VoidState, why, timeText(QDateTime::currentDateTimeUtc()), open.front(), VoidState});
+        query.finish();
+        commit(query);
+    } catch (...) {
+        query.finish();
+        rollback();
+        throw;
+    }
+    const std::optional<JournalRecord> record = receipt(open.front());
+    if (!record)
+        throw Error(u"票据记录 %1 无法作废票据“%2”。"_qs.arg(m_location.display(), key));
+    return *record;
 }

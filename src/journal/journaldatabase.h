@@ -22,7 +22,8 @@
 class JournalDatabase
 {
 public:
-    static constexpr int SchemaVersion = 1;
+    // 2: receipts carry their state (issued or void), with the void's reason and time.
+    static constexpr int SchemaVersion = 2;
 
     enum class Stored { NewReceipt, Reprint, AlreadyThere };
 
@@ -68,6 +69,7 @@ public:
     // page starts strictly after the one before. Only what a page shows is read.
     QList<JournalRecord> search(const JournalFilter &filter, int limit,
                                 const JournalRecord *after = nullptr);
+    // The count and sum of the issued receipts the filter lists; void ones are left out.
     JournalSummary summary(const JournalFilter &filter);
     // Every record the filter lists, in list order, its lines read a page at a time; returns how
     // many. Costs one search however many pages (SQLite), and ends for certain: where it pages
@@ -87,6 +89,11 @@ public:
     // was proposed; it is claimed for this seat at once, so no two seats get the same one.
     // Empty when `printed` has no digits.
     QString proposeNumber(const QString &printed);
+    // Voids (作废) the receipt with this id or number, keeping it in the journal with the reason.
+    // Throws Error when there is no such receipt, it is void already, the number is held by more
+    // than one receipt, or the reason is empty. Returns the receipt as now stored.
+    JournalRecord voidReceipt(const QString &numberOrId, const QString &reason);
+
     // Whether a receipt other than the one with `fingerprint` holds `number`.
     bool numberHeldByOther(const QString &number, const QString &fingerprint);
 
@@ -98,7 +105,11 @@ private:
     void requireSqliteFile() const;
     void createFile();
     void createSchema();
+    // The receipt columns a list reads: a journal of the first version has no states.
+    QString receiptColumns() const;
     void createServerTextIndexes(QSqlQuery &query);
+    // Brings a journal of an earlier version up to SchemaVersion, inside createSchema's transaction.
+    void upgradeSchema(QSqlQuery &query);
     Stored storeInTransaction(QSqlQuery &query, const JournalRecord &record);
     [[noreturn]] void fail(const QString &what, const QSqlQuery &query) const;
     void exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {});
@@ -125,5 +136,6 @@ private:
     bool m_serverTrigrams = false;
     QStringList m_notices;
     bool m_textIndex = false;
+    bool m_hasState = true; // the receipts carry their state (schema 2 on)
     bool m_charIndex = false;
 };

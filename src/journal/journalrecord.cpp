@@ -108,6 +108,11 @@ QString JournalRecord::fingerprint() const
     return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
 }
 
+QString JournalRecord::stateText() const
+{
+    return isVoid() ? u"已作废"_qs : u"已开具"_qs;
+}
+
 QString JournalRecord::searchText() const
 {
     QStringList parts{header.customer, header.number, header.remark};
@@ -138,6 +143,12 @@ QJsonObject JournalRecord::toJson() const
     if (reprintCount > 0) {
         object.insert(u"reprints"_qs, reprintCount);
         object.insert(u"lastPrintedAt"_qs, timeText(lastPrintedAt));
+    }
+    // Only read back, never taken by fromJson: a void is made in the journal, not sent to it.
+    if (isVoid()) {
+        object.insert(u"state"_qs, u"void"_qs);
+        object.insert(u"voidReason"_qs, voidReason);
+        object.insert(u"voidedAt"_qs, timeText(voidedAt));
     }
     return object;
 }

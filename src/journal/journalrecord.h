@@ -39,6 +39,15 @@ struct JournalRecord
     // program or an older version may write other forms), for continuing a list after this record.
     QString storedId;
     QString storedPrintedAt;
+    // An issued receipt stays in the journal when it is voided (作废), with why and when; a void
+    // receipt counts in no sum.
+    enum class State { Issued, Void };
+    State state = State::Issued;
+    QString voidReason;
+    QDateTime voidedAt; // UTC
+    bool isVoid() const { return state == State::Void; }
+    // 已开具 or 已作废, as lists show it.
+    QString stateText() const;
 
     // A new record (fresh id, now, this seat) of the receipt the fields and the grid show.
     static JournalRecord fromReceipt(const ReceiptHeader &header, const ItemGrid &grid);

@@ -38,6 +38,7 @@ Objects objectsOf(const QSqlDatabase &db)
 struct Expected
 {
     Objects required;
+    Objects firstVersion; // the required tables as the first version made them (no receipt states)
     Objects trigram;
     Objects characters;
 };
@@ -47,6 +48,18 @@ Expected expectedObjects()
     static QAtomicInteger<quint64> counter;
     const QString name = u"piaoju-journal-schema-%1"_qs.arg(counter.fetchAndAddRelaxed(1));
     Expected expected;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, name + u"-first"_qs);
+        db.setDatabaseName(u":memory:"_qs);
+        if (db.open()) {
+            QSqlQuery query(db);
+            for (const QString &statement : statements(false, true))
+                query.exec(statement);
+            expected.firstVersion = objectsOf(db);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name + u"-first"_qs);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, name);
         db.setDatabaseName(u":memory:"_qs);
@@ -84,8 +97,23 @@ bool holdsPart(const Objects &objects, const Objects &part, bool *mixed)
 
 } // namespace
 
-QStringList statements(bool postgres)
+QList<std::pair<QString, QString>> laterReceiptColumns(bool postgres)
 {
+    const QString collate = postgres ? u" COLLATE \"C\""_qs : QString();
+    return {
+        {u"state"_qs, u"state TEXT%1 NOT NULL DEFAULT 'issued'"_qs.arg(collate)},
+        {u"void_reason"_qs, u"void_reason TEXT%1 NOT NULL DEFAULT ''"_qs.arg(collate)},
+        {u"voided_at"_qs, u"voided_at TEXT%1 NOT NULL DEFAULT ''"_qs.arg(collate)},
+    };
+}
+
+QStringList statements(bool postgres, bool firstVersion)
+{
+    QString later;
+    if (!firstVersion) {
+        for (const auto &column : laterReceiptColumns(postgres))
+            later += u", "_qs + column.second;
+    }
     const QString text = textColumn(postgres);
     const QString real = postgres ? u"DOUBLE PRECISION"_qs : u"REAL"_qs;
     return {
@@ -94,7 +122,7 @@ QStringList statements(bool postgres)
         u"CREATE TABLE IF NOT EXISTS receipts (id %1 PRIMARY KEY, fingerprint %1 UNIQUE, "
         "invoice_date %1, category %1, number %1, customer %1, address %1, capitals %1, issuer %1, "
         "payee %1, remark %1, total %1, total_value %2 NOT NULL DEFAULT 0, printed_at %1, host %1, "
-        "user_name %1, search_text %1)"_qs.arg(text, real),
+        "user_name %1, search_text %1%3)"_qs.arg(text, real, later),
         u"CREATE TABLE IF NOT EXISTS receipt_lines (receipt_id %1, line_no INTEGER NOT NULL, "
         "item %1, unit %1, quantity %1, price %1, amount %1, PRIMARY KEY (receipt_id, line_no))"_qs.arg(text),
         u"CREATE TABLE IF NOT EXISTS reprints (id %1 PRIMARY KEY, receipt_id %1, printed_at %1, "
@@ -143,8 +171,15 @@ FileState inspect(const QSqlDatabase &db, const QString &display, int knownVersi
                         .arg(display, query.value(0).toString()).arg(knownVersion));
     }
     query.finish();
+    // The tables as this version makes them, or as the first version did (brought up to date when
+    // the journal is first written to).
     bool mixed = false;
-    const bool required = holdsPart(objects, expected.required, &mixed);
+    bool mixedFirst = false;
+    bool required = holdsPart(objects, expected.required, &mixed);
+    if (!required && holdsPart(objects, expected.firstVersion, &mixedFirst)) {
+        required = true;
+        mixed = mixedFirst;
+    }
     const bool trigram = holdsPart(objects, expected.trigram, &mixed);
     const bool characters = holdsPart(objects, expected.characters, &mixed);
     for (const Objects *part : {&expected.required, &expected.trigram, &expected.characters}) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // The journal's tables and indexes, and the test that tells a journal file from any other SQLite
 // file before the program writes a byte into it.
 namespace JournalSchema {
@@ -12,8 +14,14 @@ namespace JournalSchema {
 // tables are exactly those an earlier version of the program made (it is marked at its first write).
 constexpr qint32 ApplicationId = 0x50514A31;
 
-// The tables and indexes (CREATE ... IF NOT EXISTS), the text indexes of SQLite apart.
-QStringList statements(bool postgres);
+// The tables and indexes (CREATE ... IF NOT EXISTS), the text indexes of SQLite apart; those of
+// the first version (receipts without their state) when `firstVersion`.
+QStringList statements(bool postgres, bool firstVersion = false);
+
+// The columns receipts gained after the first version, as (name, definition): each with the
+// default an earlier journal's receipts take when it is brought up to date. They stand last in
+// CREATE TABLE worded exactly as ALTER TABLE adds them, so a brought-up journal reads as a new one.
+QList<std::pair<QString, QString>> laterReceiptColumns(bool postgres);
 // SQLite's text indexes: FTS5 trigrams for three or more characters, single characters for fewer.
 QString trigramIndexStatement();
 QString characterIndexStatement();

@@ -4,7 +4,10 @@
 #include "receiptstatements.h"
 #include "storeconnection.h"
 #include "storeerror.h"
+#include "core/itemgrid.h"
 
+#include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
 
 struct ReceiptStore::Private
@@ -123,4 +126,44 @@ void ReceiptStore::setStatementHook(std::function<void(const QString &)> hook)
 report::Dataset &ReceiptStore::dataset()
 {
     return d->dataset;
+}
+
+void ReceiptStore::readReceipt(ReceiptHeader *header, ItemGrid *grid)
+{
+    d->connection.ensureOpen();
+    QSqlQuery query(d->connection.database());
+    query.setForwardOnly(true);
+    // Read here, not through StoreConnection::execute, which finishes a statement once it ran.
+    const auto read = [this, &query](const QString &statement) {
+        if (!query.exec(statement))
+            throw StoreError::fromSql(d->connection.databasePath(), StoreError::Action::Read, query.lastError(),
+                                      d->connection.busyTimeout());
+    };
+    read(u"select 开票时间, 行业分类, 发票号码, 顾客名称, 地址, 大写金额, 开票人, 收款人, 备注 from fp"_qs);
+    if (!query.next())
+        throw Error(u"数据库 %1 中没有票据。"_qs.arg(d->connection.databasePath()));
+    const QString dateText = query.value(0).toString();
+    QDate date = QLocale().toDate(dateText, QLocale::ShortFormat);
+    // A two-digit year in the short form reads as 19xx.
+    if (date.isValid() && date.year() < 1950)
+        date = date.addYears(100);
+    if (!date.isValid())
+        date = QDate::fromString(dateText, Qt::ISODate);
+    header->invoiceDate = date;
+    header->category = query.value(1).toString();
+    header->number = query.value(2).toString();
+    header->customer = query.value(3).toString();
+    header->address = query.value(4).toString();
+    header->capitals = query.value(5).toString();
+    header->issuer = query.value(6).toString();
+    header->payee = query.value(7).toString();
+    header->remark = query.value(8).toString();
+    query.finish();
+    grid->reset();
+    read(u"select 项目, 单位, 数量, 单价, 金额 from xm order by 编号"_qs);
+    for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow && query.next(); ++row) {
+        for (int column = ItemGrid::ItemColumn; column <= ItemGrid::AmountColumn; ++column)
+            grid->setCell(column, row, query.value(column).toString());
+    }
+    query.finish();
 }

@@ -39,6 +39,11 @@ public:
     // deleted or replaced during the replace fails it, and neither file changes.
     void replaceReceipt(const ReceiptHeader &header, const ItemGrid &grid);
 
+    // Reads the stored receipt back into header and grid (items from row 1 on, at most the grid's
+    // eight), for the journal of a receipt printed from the command line. The date is read in the
+    // user's short date form it was stored in. Throws Error when there is no receipt.
+    void readReceipt(ReceiptHeader *header, ItemGrid *grid);
+
     // How long the report's read of the receipt may take before it stops with an error.
     void setReadTimeLimit(int milliseconds);
 

@@ -32,6 +32,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -187,7 +188,14 @@ void DesignerWindow::createActions()
     m_actions.insert(undo->objectName(), undo);
     QAction *redo = m_document->undoStack()->createRedoAction(this, QStringLiteral("重做"));
     redo->setObjectName(QStringLiteral("redo"));
-    redo->setShortcut(QKeySequence::Redo);
+    // Ctrl+Y as on the other desk programs, beside the platform's own redo key.
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Redo))
+        if (!redoKeys.contains(key))
+            redoKeys << key;
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)))
+        redoKeys << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    redo->setShortcuts(redoKeys);
     redo->setIconText(QStringLiteral("重做"));
     redo->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     m_actions.insert(redo->objectName(), redo);
@@ -764,10 +772,15 @@ void DesignerWindow::showEvent(QShowEvent *event)
 void DesignerWindow::closeEvent(QCloseEvent *event)
 {
     if (m_document->isModified()) {
-        const auto answer = QMessageBox::question(
-            this, QStringLiteral("确认"),
-            QStringLiteral("保存修改至 ") + promptFileName() + QStringLiteral("?"),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        // The file's name in the question; where it lies below it, so the operator still sees
+        // which file a Yes overwrites (another printpf.fr3 may sit elsewhere).
+        QMessageBox box(QMessageBox::Question, QStringLiteral("确认"),
+                        QStringLiteral("保存修改至 ") + QFileInfo(promptFileName()).fileName() + QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Yes);
+        if (!m_document->fileName().isEmpty())
+            box.setInformativeText(QStringLiteral("位置：") + QDir::toNativeSeparators(QFileInfo(promptFileName()).absolutePath()));
+        const auto answer = QMessageBox::StandardButton(box.exec());
         if (answer == QMessageBox::Cancel) {
             event->ignore();
             return;

@@ -2,6 +2,7 @@
 
 #include "ui/itemgrid/itemgridview.h"
 
+#include "core/asciinumber.h"
 #include "core/itemgrid.h"
 
 #include <QColor>
@@ -62,7 +63,12 @@ void ItemGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                     const QModelIndex &index) const
 {
     Q_UNUSED(model);
-    m_view->grid()->setCell(index.column(), index.row(), static_cast<QLineEdit *>(editor)->text());
+    QString text = static_cast<QLineEdit *>(editor)->text();
+    // A number committed in full width (an input method's ２ or 。) is kept as the number it shows.
+    const int column = index.column();
+    if (column == ItemGrid::QuantityColumn || column == ItemGrid::PriceColumn || column == ItemGrid::AmountColumn)
+        text = AsciiNumber::fromInput(text);
+    m_view->grid()->setCell(column, index.row(), text);
 }
 
 void ItemGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const

@@ -7,7 +7,9 @@
 
 #include "core/celldisplayformat.h"
 #include "core/error.h"
+#include "core/asciinumber.h"
 #include "core/itemgrid.h"
+#include "core/numbertext.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -184,11 +186,18 @@ ItemGridView::ItemGridView(ItemGrid *grid, QWidget *parent)
     }
     d->selection = new ItemGridSelectionModel(grid, d->items);
     d->items->setItemSelectionModel(d->selection);
-    d->selection->setMoveCheck([this](const QModelIndex &from, const QModelIndex &) {
+    d->selection->setMoveCheck([this](const QModelIndex &from, const QModelIndex &to) {
         try {
+            // The cell being left is committed: a number typed in full width (as a Chinese input
+            // method gives it) is what it looks like.
+            commitNumberCell(from.column(), from.row());
             // The line rule for the row being left; it never refuses the move, it can only fail.
             d->grid->applyLineRule(from.row());
         } catch (const Error &error) {
+            // The cell that is no number can always be reached to be corrected; the message
+            // comes again only when it is left still wrong.
+            if (to.row() == from.row() && isNoNumber(to.column(), to.row()))
+                return true;
             // The box takes the focus; the operator goes on where the error was found.
             const QPointer<QWidget> focus = QApplication::focusWidget();
             ErrorBox::show(this, error.message());
@@ -343,7 +352,35 @@ void ItemGridView::commitEditAndApplyLineRule()
     const int row = currentRow();
     if (!ItemGrid::isItemRow(row))
         return;
+    commitNumberCell(currentColumn(), row);
     d->grid->applyLineRule(row);
+}
+
+void ItemGridView::commitNumberCell(int column, int row)
+{
+    if (!ItemGrid::isItemRow(row)
+        || (column != ItemGrid::QuantityColumn && column != ItemGrid::PriceColumn
+            && column != ItemGrid::AmountColumn))
+        return;
+    const QString typed = d->grid->cell(column, row);
+    const QString ascii = AsciiNumber::fromInput(typed);
+    if (ascii != typed)
+        d->grid->setCell(column, row, ascii);
+}
+
+bool ItemGridView::isNoNumber(int column, int row) const
+{
+    if (!ItemGrid::isItemRow(row)
+        || (column != ItemGrid::QuantityColumn && column != ItemGrid::PriceColumn))
+        return false;
+    const QString text = d->grid->cell(column, row);
+    long double value = 0;
+    return !ItemGrid::isBlank(text) && !NumberText::tryParse(text, &value);
+}
+
+void ItemGridView::closeEditor()
+{
+    d->items->closeOpenEditor();
 }
 
 void ItemGridView::fitColumns(int extra)

@@ -38,6 +38,9 @@ public:
     // Stores an open edit and runs the line rule for the current row, as a cursor move would
     // (used by the print command). Throws NumberFormatError like the line rule.
     void commitEditAndApplyLineRule();
+    // Stores and closes an open edit without the line rule (the clear command, which empties
+    // the grid next).
+    void closeEditor();
 
     // Fitting: each column to its widest displayed text + 8 + extra pixels (at least 10), the last
     // column stretched to fill; the caption row to its text, never below 22 pixels.
@@ -60,6 +63,10 @@ protected:
 
 private:
     void applyFonts();
+    // Full-width digits, signs and full stops of a number cell in their ASCII form.
+    void commitNumberCell(int column, int row);
+    // A quantity or price cell holding text that is no number.
+    bool isNoNumber(int column, int row) const;
     // The display format of a number in the column: two decimals for prices and amounts.
     static QString numberFormat(int column);
 

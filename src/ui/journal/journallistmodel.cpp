@@ -1,5 +1,11 @@
 #include "journallistmodel.h"
 
+#include <algorithm>
+
+#include <QLocale>
+
+#include <QColor>
+
 #include "journal/journaldatabase.h"
 
 JournalListModel::JournalListModel(JournalDatabase &journal, QObject *parent)
@@ -33,7 +39,7 @@ QVariant JournalListModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static const char16_t *const captions[] = {u"开票日期", u"发票号码", u"顾客名称", u"项目",
-                                               u"小写金额", u"打印时间", u"重印"};
+                                               u"小写金额", u"打印时间", u"重印", u"状态"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf16(captions[section]) : QVariant();
 }
 
@@ -49,6 +55,13 @@ QVariant JournalListModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::ToolTipRole && index.column() == PrintedColumn)
         return u"%1 / %2"_qs.arg(record.host, record.user);
+    if (role == Qt::ToolTipRole && record.isVoid()) {
+        return u"%1作废：%2"_qs.arg(record.voidedAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm "_qs),
+                                  record.voidReason);
+    }
+    // A void receipt stays listed, greyed, out of the sum.
+    if (role == Qt::ForegroundRole && record.isVoid())
+        return QColor(Qt::gray);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -64,12 +77,18 @@ QVariant JournalListModel::data(const QModelIndex &index, int role) const
             items << line.item;
         return items.join(u"、"_qs);
     }
-    case TotalColumn:
-        return record.total;
+    case TotalColumn: {
+        // Amounts with two decimals, as the receipt prints them; a total that is no number as kept.
+        bool ok = false;
+        const double value = QLocale::c().toDouble(record.total.trimmed(), &ok);
+        return ok ? QLocale::c().toString(value, 'f', 2) : record.total;
+    }
     case PrintedColumn:
         return record.printedAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_qs);
     case ReprintColumn:
         return record.reprintCount > 0 ? QVariant(record.reprintCount) : QVariant();
+    case StateColumn:
+        return record.isVoid() ? record.stateText() + u"："_qs + record.voidReason : record.stateText();
     }
     return {};
 }
@@ -97,4 +116,34 @@ void JournalListModel::fetchMore(const QModelIndex &parent)
     beginInsertRows({}, int(m_records.size()), int(m_records.size() + next.size() - 1));
     m_records += next;
     endInsertRows();
+}
+
+void JournalListModel::sort(int column, Qt::SortOrder order)
+{
+    const auto key = [column](const JournalRecord &record) -> QVariant {
+        switch (column) {
+        case DateColumn:
+            return record.header.invoiceDate;
+        case NumberColumn:
+            return record.header.number;
+        case CustomerColumn:
+            return record.header.customer;
+        case TotalColumn:
+            return record.totalValue();
+        case PrintedColumn:
+            return record.printedAt;
+        case ReprintColumn:
+            return record.reprintCount;
+        case StateColumn:
+            return int(record.state);
+        default:
+            return record.lines.isEmpty() ? QString() : record.lines.front().item;
+        }
+    };
+    Q_EMIT layoutAboutToBeChanged();
+    std::stable_sort(m_records.begin(), m_records.end(), [&](const JournalRecord &a, const JournalRecord &b) {
+        const QPartialOrdering c = QVariant::compare(key(a), key(b));
+        return order == Qt::AscendingOrder ? c == QPartialOrdering::Less : c == QPartialOrdering::Greater;
+    });
+    Q_EMIT layoutChanged();
 }

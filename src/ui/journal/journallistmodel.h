@@ -15,7 +15,7 @@ class JournalListModel : public QAbstractTableModel
 public:
     static constexpr int PageSize = 100;
     enum Column { DateColumn, NumberColumn, CustomerColumn, ItemsColumn, TotalColumn, PrintedColumn,
-                  ReprintColumn, ColumnCount };
+                  ReprintColumn, StateColumn, ColumnCount };
 
     explicit JournalListModel(JournalDatabase &journal, QObject *parent = nullptr);
 
@@ -23,6 +23,8 @@ public:
     void setFilter(const JournalFilter &filter);
     const JournalFilter &filter() const { return m_filter; }
     const JournalRecord &record(int row) const { return m_records.at(row); }
+    // Sorts the receipts read so far; pages read later keep the journal's order after them.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -8,8 +8,18 @@
 #include "core/outputpath.h"
 #include "journal/journaldatabase.h"
 #include "journal/scannednumbers.h"
+#include "journal/journalxlsx.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QKeyEvent>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -86,6 +96,9 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setAlternatingRowColors(true);
     m_view->verticalHeader()->hide();
+    m_view->setSortingEnabled(true);
+    m_view->horizontalHeader()->setSortIndicatorShown(true);
+    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_view->horizontalHeader()->setSectionResizeMode(JournalListModel::ItemsColumn, QHeaderView::Stretch);
     m_view->setColumnWidth(JournalListModel::DateColumn, 90);
     m_view->setColumnWidth(JournalListModel::NumberColumn, 100);
@@ -93,18 +106,28 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     m_view->setColumnWidth(JournalListModel::TotalColumn, 90);
     m_view->setColumnWidth(JournalListModel::PrintedColumn, 130);
     m_view->setColumnWidth(JournalListModel::ReprintColumn, 44);
+    m_view->setColumnWidth(JournalListModel::StateColumn, 90);
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(u"JournalSummary"_qs);
     auto *reprintButton = new QPushButton(u"打开重印"_qs, this);
     auto *copyButton = new QPushButton(u"复制为新票据"_qs, this);
+    auto *voidButton = new QPushButton(u"作废…"_qs, this);
+    voidButton->setObjectName(u"voidButton"_qs);
+    voidButton->setToolTip(u"作废选中的票据（Delete）：它留在记录中并注明原因，不再计入张数和合计"_qs);
+    reprintButton->setToolTip(u"把选中的票据放回录入窗口，以便重印（Enter）"_qs);
     auto *csvButton = new QPushButton(u"导出 CSV…"_qs, this);
     auto *pdfButton = new QPushButton(u"导出 PDF…"_qs, this);
+    auto *xlsxButton = new QPushButton(u"导出 Excel…"_qs, this);
+    xlsxButton->setObjectName(u"xlsxButton"_qs);
+    xlsxButton->setToolTip(u"导出为 Excel 工作簿（.xlsx）：号码保留前导零，金额为两位小数的数字"_qs);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_summary, 1);
     buttons->addWidget(reprintButton);
     buttons->addWidget(copyButton);
+    buttons->addWidget(voidButton);
     buttons->addWidget(csvButton);
+    buttons->addWidget(xlsxButton);
     buttons->addWidget(pdfButton);
 
     auto *layout = new QVBoxLayout(this);
@@ -142,13 +165,30 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     });
     // A keyboard-wedge scanner types a code's content and Enter: the receipt it names opens.
     connect(textEdit, &QLineEdit::returnPressed, this, &JournalWindow::openScanned);
-    connect(m_view, &QTableView::doubleClicked, this, [this] { openCurrent(false); });
+    // Enter (or a double click) opens the receipt to be printed again.
+    connect(m_view, &QTableView::activated, this, [this] { openCurrent(false); });
     connect(reprintButton, &QPushButton::clicked, this, [this] { openCurrent(false); });
     connect(copyButton, &QPushButton::clicked, this, [this] { openCurrent(true); });
+    connect(voidButton, &QPushButton::clicked, this, &JournalWindow::askVoid);
     connect(csvButton, &QPushButton::clicked, this, &JournalWindow::chooseCsv);
     connect(pdfButton, &QPushButton::clicked, this, &JournalWindow::choosePdf);
+    connect(xlsxButton, &QPushButton::clicked, this, &JournalWindow::chooseXlsx);
 
     refresh();
+}
+
+void JournalWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes, as the program's dialogs do; Delete voids the selected receipt.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        askVoid();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 JournalFilter JournalWindow::filter() const
@@ -214,16 +254,105 @@ int JournalWindow::exportPdf(const QString &path)
     return JournalPdf::exportTo(records, m_templatePath, path, m_journal.files() + m_protectedFiles);
 }
 
+QString JournalWindow::exportFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
 void JournalWindow::chooseCsv()
 {
-    const QString path = QFileDialog::getSaveFileName(this, u"导出 CSV"_qs, u"票据记录.csv"_qs, u"CSV (*.csv)"_qs);
-    if (!path.isEmpty())
-        exportCsv(path);
+    const QString path = QFileDialog::getSaveFileName(this, u"导出 CSV"_qs,
+                                                      QDir(exportFolder()).filePath(u"票据记录.csv"_qs),
+                                                      u"CSV (*.csv)"_qs);
+    if (path.isEmpty())
+        return;
+    try {
+        const qint64 count = exportCsv(path);
+        exported(u"%1 张票据"_qs.arg(count), path);
+    } catch (const Error &error) {
+        QMessageBox::warning(this, windowTitle(), error.message());
+    }
 }
 
 void JournalWindow::choosePdf()
 {
-    const QString path = QFileDialog::getSaveFileName(this, u"导出 PDF"_qs, u"票据记录.pdf"_qs, u"PDF (*.pdf)"_qs);
-    if (!path.isEmpty())
-        exportPdf(path);
+    const QString path = QFileDialog::getSaveFileName(this, u"导出 PDF"_qs,
+                                                      QDir(exportFolder()).filePath(u"票据记录.pdf"_qs),
+                                                      u"PDF (*.pdf)"_qs);
+    if (path.isEmpty())
+        return;
+    try {
+        const int pages = exportPdf(path);
+        exported(u"%1 页"_qs.arg(pages), path);
+    } catch (const Error &error) {
+        QMessageBox::warning(this, windowTitle(), error.message());
+    }
+}
+
+qint64 JournalWindow::exportXlsx(const QString &path)
+{
+    return JournalXlsx::exportTo(m_journal, filter(), path, m_protectedFiles);
+}
+
+void JournalWindow::chooseXlsx()
+{
+    const QString path = QFileDialog::getSaveFileName(this, u"导出 Excel"_qs,
+                                                      QDir(exportFolder()).filePath(u"票据记录.xlsx"_qs),
+                                                      u"Excel 工作簿 (*.xlsx)"_qs);
+    if (path.isEmpty())
+        return;
+    try {
+        const qint64 count = exportXlsx(path.endsWith(u".xlsx"_qs, Qt::CaseInsensitive) ? path : path + u".xlsx"_qs);
+        exported(u"%1 张票据"_qs.arg(count), path);
+    } catch (const Error &error) {
+        QMessageBox::warning(this, windowTitle(), error.message());
+    }
+}
+
+void JournalWindow::exported(const QString &what, const QString &path)
+{
+    QMessageBox box(QMessageBox::Information, windowTitle(),
+                    u"已导出 %1 到\n%2"_qs.arg(what, QDir::toNativeSeparators(path)), QMessageBox::Ok, this);
+    box.setObjectName(u"exportedBox"_qs);
+    QPushButton *open = box.addButton(u"打开文件夹"_qs, QMessageBox::ActionRole);
+    box.exec();
+    if (box.clickedButton() == open)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+void JournalWindow::voidCurrent(const QString &reason)
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        throw Error(u"请先在列表中选中要作废的票据。"_qs);
+    const JournalRecord record = m_model->record(current.row());
+    m_journal.voidReceipt(record.id.toString(QUuid::WithoutBraces), reason);
+    refresh();
+}
+
+void JournalWindow::askVoid()
+{
+    try {
+        const QModelIndex current = m_view->currentIndex();
+        if (!current.isValid()) {
+            QMessageBox::information(this, windowTitle(), u"请先在列表中选中要作废的票据。"_qs);
+            return;
+        }
+        const JournalRecord record = m_model->record(current.row());
+        if (record.isVoid()) {
+            QMessageBox::information(this, windowTitle(), u"票据 %1 已经作废。"_qs.arg(record.header.number));
+            return;
+        }
+        bool ok = false;
+        const QString reason = QInputDialog::getText(
+            this, u"作废票据"_qs,
+            u"作废票据 %1（%2，%3 元）。作废的原因："_qs.arg(record.header.number, record.header.customer, record.total),
+            QLineEdit::Normal, QString(), &ok);
+        if (!ok)
+            return;
+        voidCurrent(reason);
+    } catch (const Error &error) {
+        QMessageBox::warning(this, windowTitle(), error.message());
+    }
 }

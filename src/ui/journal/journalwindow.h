@@ -42,6 +42,11 @@ public:
     // Both throw Error; they write what the filter lists. Return how many receipts / pages.
     qint64 exportCsv(const QString &path);
     int exportPdf(const QString &path);
+    qint64 exportXlsx(const QString &path);
+    // Voids (作废) the selected receipt with reason; it stays listed, out of the sum. Throws Error.
+    void voidCurrent(const QString &reason);
+    // Where the export dialogs start: the user's documents folder.
+    static QString exportFolder();
 
     // Controls, for tests and the screenshots.
     QDateEdit *fromEdit;
@@ -54,11 +59,18 @@ public:
 Q_SIGNALS:
     void openRequested(const JournalRecord &record, bool asNew);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void openCurrent(bool asNew);
     void openScanned();
     void chooseCsv();
     void choosePdf();
+    void chooseXlsx();
+    void askVoid();
+    // The export's confirmation: how many went where, and the folder opened on request.
+    void exported(const QString &what, const QString &path);
 
     JournalDatabase &m_journal;
     JournalListModel *m_model;

@@ -1,6 +1,7 @@
 #include "mainwindowjournal.h"
 
 #include "journalicon.h"
+#include "journallistmodel.h"
 #include "journalwindow.h"
 
 #include "core/error.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStringListModel>
+#include <QTableView>
 #include <QToolButton>
 
 namespace {
@@ -64,6 +66,7 @@ MainWindowJournal::MainWindowJournal(MainWindow *mainWindow)
 
     m_button = mainWindow->addToolButton(u"journalButton"_qs, u"票据记录"_qs, JournalIcon::icon());
     connect(m_button, &QToolButton::clicked, this, &MainWindowJournal::showWindow);
+    mainWindow->bindKey(m_button, u"票据记录"_qs, windowKey());
 
     m_status = new QLabel;
     m_status->setObjectName(u"JournalStatus"_qs);
@@ -223,12 +226,21 @@ bool MainWindowJournal::confirmNumber()
     return answer == QMessageBox::Yes;
 }
 
-void MainWindowJournal::printed()
+void MainWindowJournal::stored()
 {
-    const JournalRecord record
-        = JournalRecord::fromReceipt(m_mainWindow->header(), m_mainWindow->grid());
+    m_stored = JournalRecord::fromReceipt(m_mainWindow->header(), m_mainWindow->grid());
+}
+
+void MainWindowJournal::issue()
+{
+    if (!m_stored)
+        throw Error(u"没有已保存的票据可以打印。"_qs);
+    // Each print of it is an entry of its own: the journal tells a reprint by the receipt's
+    // fingerprint, and keeps each print once by its id.
+    JournalRecord record = *m_stored;
+    record.id = QUuid::createUuid();
+    record.printedAt = QDateTime::currentDateTimeUtc();
     const bool reprint = !m_reprintFingerprint.isEmpty() && record.fingerprint() == m_reprintFingerprint;
-    m_reprintFingerprint.clear();
     try {
         m_journal->record(record);
         if (m_journal->isShared()) {
@@ -238,26 +250,44 @@ void MainWindowJournal::printed()
         if (!m_journal->isShared() || m_error.startsWith(u"票据记录失败"_qs))
             m_error.clear();
     } catch (const Error &error) {
-        // The receipt is stored and goes on to print; the journal's failure is only shown.
         m_error = u"票据记录失败，这张票据没有记入：%1"_qs.arg(error.message());
         showStatus();
-        return;
+        throw Error(u"这张票据未能记入票据记录，所以没有打印或导出：%1"_qs.arg(error.message()));
     }
-    if (!reprint && readable()) {
-        try {
-            const QString next = m_journal->database().proposeNumber(record.header.number);
-            if (!next.isEmpty()) {
-                ReceiptHeader header = m_mainWindow->header();
-                header.number = next;
-                m_mainWindow->setHeader(header);
-            }
-        } catch (const Error &error) {
-            readFailed(error.message());
-        }
-    }
+    if (!reprint && !record.header.number.trimmed().isEmpty())
+        m_lastIssuedNumber = record.header.number;
     if (m_window)
         m_window->refresh();
     showStatus();
+}
+
+void MainWindowJournal::proposeNextNumber()
+{
+    if (!readable())
+        return;
+    try {
+        QString after = m_lastIssuedNumber;
+        if (after.isEmpty()) {
+            const QList<JournalRecord> newest = m_journal->database().search({}, 1);
+            if (!newest.isEmpty())
+                after = newest.front().header.number;
+        }
+        if (after.trimmed().isEmpty())
+            return;
+        const QString next = m_journal->database().proposeNumber(after);
+        if (next.isEmpty())
+            return;
+        ReceiptHeader header = m_mainWindow->header();
+        header.number = next;
+        m_mainWindow->setHeader(header);
+    } catch (const Error &error) {
+        readFailed(error.message());
+    }
+}
+
+QString MainWindowJournal::journalPlace() const
+{
+    return m_journal->location().display();
 }
 
 void MainWindowJournal::openReceipt(const JournalRecord &record, bool asNew)
@@ -302,6 +332,11 @@ void MainWindowJournal::showWindow()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    // From the keyboard: the list has the focus, its newest receipt selected (Enter reprints it,
+    // Delete voids it, Esc closes).
+    if (!m_window->view()->currentIndex().isValid() && m_window->model().rowCount() > 0)
+        m_window->view()->setCurrentIndex(m_window->model().index(0, 0));
+    m_window->view()->setFocus(Qt::OtherFocusReason);
 }
 
 JournalWindow *MainWindowJournal::window() const

@@ -3,11 +3,13 @@
 #include "journal/journalrecord.h"
 
 #include <QDeadlineTimer>
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Journal;
 class JournalSyncer;
@@ -18,10 +20,10 @@ class QStringListModel;
 class QToolButton;
 class MainWindow;
 
-// The journal's part in the main window: it keeps every print, proposes the next receipt number,
-// asks before a number is used twice, completes customers and items, shows how many prints wait
-// to be sent, and opens the 票据记录 window. A journal that fails never stops a print: the
-// failure shows beside the toolbar.
+// The journal's part in the main window: it keeps every receipt issued (printed or exported from
+// its preview), proposes the next receipt number when the form is cleared, asks before a number
+// is used twice, completes customers and items, shows how many receipts wait to be sent, and
+// opens the 票据记录 window. A receipt the journal cannot take is not issued: its print stops.
 class MainWindowJournal : public QObject
 {
     Q_OBJECT
@@ -39,8 +41,19 @@ public:
     // Before the receipt is stored: false when its number is held by another receipt and the
     // operator chose not to print.
     bool confirmNumber();
-    // After the receipt is stored: records the print and proposes the next number. Never throws.
-    void printed();
+    // After the receipt is stored: remembers it as stored, not yet issued.
+    void stored();
+    // Right before the stored receipt leaves for the customer (its preview prints or exports it):
+    // keeps it in the journal, as a new receipt or a reprint. Throws Error when neither the
+    // journal nor its outbox takes it; then nothing must leave.
+    void issue();
+    // 清空: the next number after the last receipt issued here, else after the journal's newest,
+    // into 发票号码. Never throws; an empty journal proposes nothing.
+    void proposeNextNumber();
+    // Where the journal is, as the help names it.
+    QString journalPlace() const;
+    // The key that opens 票据记录.
+    static QKeySequence windowKey() { return QKeySequence(Qt::CTRL | Qt::Key_J); }
 
     // Fills the entry form with a receipt of the journal: as it was (to print it again) or as a
     // new receipt (today's date, no number).
@@ -71,4 +84,6 @@ private:
     QString m_error;
     QString m_filledAddress;       // what the last customer pick put into 地址
     QString m_reprintFingerprint;  // the receipt opened to be printed again
+    std::optional<JournalRecord> m_stored; // what the print command stored last
+    QString m_lastIssuedNumber;    // of the last new receipt issued here
 };

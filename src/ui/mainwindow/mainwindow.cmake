@@ -8,7 +8,10 @@ target_sources(piaoju_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/errorbox.h ${CMAKE_CURRENT_LIST_DIR}/errorbox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/printchecks.h ${CMAKE_CURRENT_LIST_DIR}/printchecks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qttranslation.h ${CMAKE_CURRENT_LIST_DIR}/qttranslation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/helpdialog.h ${CMAKE_CURRENT_LIST_DIR}/helpdialog.cpp
 )
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/helpdialog.cpp PROPERTIES
+    COMPILE_DEFINITIONS "PIAOJU_VERSION=\"${PROJECT_VERSION}\"")
 target_link_libraries(piaoju_ui PUBLIC piaoju_store Qt6::Svg)
 # The icons, compiled into the library (an object library Qt links into every user of it).
 qt_add_resources(piaoju_ui "icons"

@@ -13,7 +13,13 @@
 #include "core/receiptheader.h"
 #include "store/receiptstore.h"
 
+#include "helpdialog.h"
+
 #include <QComboBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QShortcut>
 #include <QCompleter>
 #include <QDateEdit>
 #include <QDesktopServices>
@@ -74,6 +80,12 @@ MainWindow::MainWindow(const QString &appDir, QWidget *parent)
     connect(m_grid, &ItemGrid::capitalsChanged, capitalsEdit, &QLineEdit::setText);
     connect(customerEdit, &QLineEdit::textEdited, this, &MainWindow::customerEdited);
     m_journal = new MainWindowJournal(this);
+    printStatus = new QLabel(toolBar);
+    printStatus->setObjectName(QStringLiteral("printStatus"));
+    printStatus->setContentsMargins(8, 0, 8, 0);
+    addToolBarWidget(printStatus);
+    customerEdit->installEventFilter(this);
+    addressEdit->installEventFilter(this);
 
     resize(Resizer::DesignWidth, Resizer::DesignHeight);
     move(226, 116);
@@ -128,6 +140,26 @@ void MainWindow::buildToolBar()
                             &MainWindow::clearEntry);
     vendorButton = addButton("vendorButton", QStringLiteral("短信平台"), Icons::phone(),
                              &MainWindow::openVendorSite);
+    // The day's flow from the keyboard: none of these is a key the grid or a field uses.
+    bindKey(designButton, QStringLiteral("板面设计"), designKey());
+    bindKey(printButton, QStringLiteral("打印"), printKey());
+    bindKey(clearButton, QStringLiteral("清空"), clearKey());
+    vendorButton->setToolTip(QStringLiteral("短信平台（帮助：%1）").arg(helpKey().toString(QKeySequence::NativeText)));
+    auto *help = new QShortcut(helpKey(), this);
+    help->setObjectName(QStringLiteral("helpKey"));
+    connect(help, &QShortcut::activated, this, &MainWindow::showHelp);
+}
+
+void MainWindow::bindKey(QToolButton *button, const QString &command, const QKeySequence &key)
+{
+    const QString keyText = key.toString(QKeySequence::NativeText);
+    button->setToolTip(QStringLiteral("%1（%2）　帮助：%3")
+                           .arg(command, keyText, helpKey().toString(QKeySequence::NativeText)));
+    button->setAccessibleName(QStringLiteral("%1 %2").arg(command, keyText));
+    auto *shortcut = new QShortcut(key, this);
+    shortcut->setObjectName(button->objectName() + QStringLiteral("Key"));
+    // The same path as a click: the command runs as the button's, its errors shown alike.
+    connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
 }
 
 void MainWindow::buildEntryBox()
@@ -277,7 +309,7 @@ void MainWindow::openStore()
     m_store->open();
 }
 
-void MainWindow::clearEntry()
+void MainWindow::resetEntry()
 {
     m_grid->reset();
     itemGrid->fitAfterReset();
@@ -285,6 +317,36 @@ void MainWindow::clearEntry()
     customerEdit->clear();
     addressEdit->clear();
     capitalsEdit->clear();
+}
+
+void MainWindow::clearEntry()
+{
+    // A cell being edited closes first: its editor would otherwise go with the reset and hand the
+    // focus to the date picker, where the next keystroke changes the date unseen.
+    itemGrid->closeEditor();
+    resetEntry();
+    itemGrid->setCurrentCell(ItemGrid::ItemColumn, ItemGrid::FirstItemRow);
+    // The next receipt's own typing starts with its customer; its number is proposed now, not
+    // over the receipt just printed.
+    customerEdit->setFocus(Qt::OtherFocusReason);
+    m_journal->proposeNextNumber();
+    printStatus->clear();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == customerEdit || watched == addressEdit)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            // 顾客名称 goes on to 地址, or straight to the grid when a picked customer filled it.
+            if (watched == customerEdit && addressEdit->text().trimmed().isEmpty())
+                addressEdit->setFocus(Qt::TabFocusReason);
+            else
+                itemGrid->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::design()
@@ -311,15 +373,56 @@ void MainWindow::print()
     if (!m_journal->confirmNumber())
         return;
     m_store->replaceReceipt(header(), *m_grid);
-    m_journal->printed();
+    // Stored, not issued: the journal takes the receipt when its preview prints or exports it.
+    m_journal->stored();
+    printStatus->clear();
     if (m_showReport)
         m_showReport();
 }
 
+void MainWindow::issueStoredReceipt()
+{
+    m_journal->issue();
+}
+
+QString MainWindow::printJobName() const
+{
+    return receiptJobName(header(), QFileInfo(templatePath()).completeBaseName());
+}
+
+void MainWindow::showPrinted(const QString &printer, int pages)
+{
+    printStatus->setText(QStringLiteral("已发送到打印机 %1，%2 页").arg(printer).arg(pages));
+}
+
+QString MainWindow::statusText() const
+{
+    return printStatus->text();
+}
+
+void MainWindow::showHelp()
+{
+    const auto key = [](const QKeySequence &k) { return k.toString(QKeySequence::NativeText); };
+    const QList<HelpDialog::Key> keys{
+        {QStringLiteral("打印（打开预览；预览中再按一次打印，Enter 确认打印机）"), key(printKey())},
+        {QStringLiteral("清空（开始下一张票据）"), key(clearKey())},
+        {QStringLiteral("板面设计"), key(designKey())},
+        {QStringLiteral("票据记录"), key(MainWindowJournal::windowKey())},
+        {QStringLiteral("帮助"), key(helpKey())},
+    };
+    HelpDialog dialog({databasePath(), templatePath(), m_journal->journalPlace()}, keys, this);
+    dialog.exec();
+}
+
 void MainWindow::openVendorSite()
 {
-    // The browser opens on its own; its result is not awaited.
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(VendorUrl)));
+    // The browser opens on its own; its result is not awaited. When none could be started, the
+    // operator is told where to go instead of nothing happening.
+    if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(VendorUrl)))) {
+        QMessageBox::information(this, windowTitle(),
+                                 QStringLiteral("无法打开浏览器。请在浏览器中打开 %1 。")
+                                     .arg(QString::fromLatin1(VendorUrl)));
+    }
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -327,7 +430,7 @@ void MainWindow::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_shown && !event->spontaneous()) {
         m_shown = true;
-        clearEntry();
+        resetEntry();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QWidget>
 
 #include <functional>
@@ -73,10 +74,30 @@ public:
     void design();
     // 打  印: stores the receipt, keeps it in the journal, then shows its preview.
     void print();
-    // 清  空: empties the fields of the next receipt; also run when the window is first shown.
+    // 清  空: empties the fields of the next receipt and readies the form for its typing: the
+    // next number proposed, the grid's cursor on row 1, the focus in 顾客名称.
     void clearEntry();
-    // 短信平台: the vendor's web site in the browser.
+    // 短信平台: the vendor's web site in the browser; says so when no browser could be opened.
     void openVendorSite();
+    // 帮助 (F1): the keys, the version and where the files live.
+    void showHelp();
+
+    // The keys of the toolbar's commands, as their tooltips name them.
+    static QKeySequence designKey() { return QKeySequence(Qt::Key_F8); }
+    static QKeySequence printKey() { return QKeySequence(Qt::CTRL | Qt::Key_P); }
+    static QKeySequence clearKey() { return QKeySequence(Qt::CTRL | Qt::Key_N); }
+    static QKeySequence helpKey() { return QKeySequence(Qt::Key_F1); }
+    // Gives a toolbar button its key: pressed anywhere in the window it clicks the button; the
+    // tooltip and the accessible name say which.
+    void bindKey(QToolButton *button, const QString &command, const QKeySequence &key);
+
+    // The receipt the print command stored last, as its preview hands it out: issueStoredReceipt
+    // keeps it in the journal right before it leaves (throws Error when it cannot, and then nothing
+    // leaves), printJobName names the print job, showPrinted says in the window where it went.
+    void issueStoredReceipt();
+    QString printJobName() const;
+    void showPrinted(const QString &printer, int pages);
+    QString statusText() const;
 
 Q_SIGNALS:
     void customerEdited(const QString &text);
@@ -89,6 +110,10 @@ private:
     void buildToolBar();
     void buildEntryBox();
     void openStore();
+    // The part of 清空 the window's first show runs too: the fields and the grid emptied.
+    void resetEntry();
+    // Enter in 顾客名称 and 地址 moves on toward the grid.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The widgets, in the order the window shows them; each has its own name as object name.
     QToolBar *toolBar;
@@ -117,6 +142,7 @@ private:
     QLabel *payeeLabel;
     QLineEdit *payeeEdit;
     Resizer *resizer;
+    QLabel *printStatus;
 
     QString m_appDir;
     ItemGrid *m_grid;

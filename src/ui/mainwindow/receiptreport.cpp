@@ -22,7 +22,20 @@ ReceiptReport::ReceiptReport(QString templatePath, report::Dataset &dataset, QOb
 ReceiptReport *ReceiptReport::attach(MainWindow &form)
 {
     auto *receiptReport = new ReceiptReport(form.templatePath(), form.store().dataset(), &form);
-    form.setShowReport([receiptReport, &form] { receiptReport->print(&form); });
+    // The print command's preview: what it prints or exports is issued, the journal entry made
+    // right before the receipt leaves; the job carries the receipt's number and customer; once
+    // printed it closes and the window says where the receipt went; 编辑 opens the designer.
+    form.setShowReport([receiptReport, &form] {
+        receiptReport->print(&form, [receiptReport, &form](PreviewWindow &preview) {
+            preview.setIssueHandler([&form] { form.issueStoredReceipt(); });
+            preview.setJobName(form.printJobName());
+            preview.setCloseAfterPrint(true);
+            QObject::connect(&preview, &PreviewWindow::printed, &form, &MainWindow::showPrinted);
+            preview.setEditHandler([receiptReport, &preview](report::Report &edited) {
+                return receiptReport->editTemplate(&preview, edited);
+            });
+        });
+    });
     // The design command: the designer on the same template; its preview shows the stored
     // receipt with the layout as edited, saved or not.
     form.setDesignReport([receiptReport, &form] {
@@ -59,9 +72,25 @@ void ReceiptReport::loadTemplate()
     m_report = m_loaded->report;
 }
 
-void ReceiptReport::print(QWidget *parent)
+void ReceiptReport::print(QWidget *parent, const std::function<void(PreviewWindow &)> &setUp)
 {
     loadTemplate();
     // Every preview prepares its own pages: nothing of an earlier receipt is shown again.
-    PreviewWindow::showPreview(m_report, &m_dataset, parent, m_settings);
+    PreviewWindow::showPreview(m_report, &m_dataset, parent, m_settings, setUp);
+}
+
+bool ReceiptReport::editTemplate(QWidget *parent, report::Report &edited)
+{
+    // The designer's own preview shows the stored receipt with the layout as edited; it issues
+    // nothing.
+    designer::ReportDesigner::design(m_report, m_templatePath, parent, &m_dataset,
+                                     [this](const report::Report &layout) {
+                                         PreviewWindow::showPreview(layout, &m_dataset,
+                                                                    QApplication::activeWindow(), m_settings);
+                                     });
+    // What the file holds now (saved or not, the designer's edits are what the operator sees).
+    if (m_report.isEmpty())
+        return false;
+    edited = m_report;
+    return true;
 }

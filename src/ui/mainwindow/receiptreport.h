@@ -7,9 +7,11 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class MainWindow;
+class PreviewWindow;
 namespace report { class Dataset; }
 
 // The main window's report: the receipt template loaded from printpf.fr3,
@@ -42,7 +44,11 @@ public:
 
     // The print command's report step: load the template, then show the preview, modal for
     // parent, preparing the pages afresh over the stored receipt. Returns when it is closed.
-    void print(QWidget *parent);
+    // setUp readies the preview before it shows (the journal, the job's name).
+    void print(QWidget *parent, const std::function<void(PreviewWindow &)> &setUp = {});
+    // The template as the designer leaves it, for the preview's 编辑: opened over parent, read
+    // again from its file when the designer closes. False when there is no template to show.
+    bool editTemplate(QWidget *parent, report::Report &edited);
 
 private:
     QString m_templatePath;

@@ -32,8 +32,9 @@ QString describe(const report::Calibration &calibration)
 } // namespace
 
 CalibrationDialog::CalibrationDialog(const QStringList &printerNames, const QString &currentPrinter,
-                                     QWidget *parent)
+                                     QWidget *parent, const QSizeF &paperMm)
     : QDialog(parent)
+    , m_paperMm(paperMm.isValid() && !paperMm.isEmpty() ? paperMm : QSizeF(210, 297))
     , m_printerBox(new QComboBox(this))
     , m_currentLabel(new QLabel(this))
     , m_resultLabel(new QLabel(this))
@@ -54,7 +55,7 @@ CalibrationDialog::CalibrationDialog(const QStringList &printerNames, const QStr
     m_buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("保存校准"));
     m_buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("关闭"));
 
-    const QList<QPointF> marks = report::CalibrationPage::marks();
+    const QList<QPointF> marks = report::CalibrationPage::marks(m_paperMm);
     m_aX = coordinateBox("markAX", marks[0].x());
     m_aY = coordinateBox("markAY", marks[0].y());
     m_dX = coordinateBox("markDX", marks[3].x());
@@ -131,7 +132,7 @@ QString CalibrationDialog::printerName() const
 
 report::Calibration CalibrationDialog::measuredCalibration() const
 {
-    const QList<QPointF> marks = report::CalibrationPage::marks();
+    const QList<QPointF> marks = report::CalibrationPage::marks(m_paperMm);
     return report::Calibration::fromMeasurement(marks[0], QPointF(m_aX->value(), m_aY->value()),
                                                 marks[3], QPointF(m_dX->value(), m_dY->value()));
 }
@@ -182,10 +183,15 @@ void CalibrationDialog::printPage()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(printerName());
-    CalibrationPagePrinter::print(printer);
+    try {
+        CalibrationPagePrinter::print(printer, m_paperMm);
+    } catch (const Error &error) {
+        QMessageBox::warning(this, windowTitle(), error.message());
+        return;
+    }
     QMessageBox::information(this, windowTitle(),
-                             QStringLiteral("校准页已送往打印机 %1。请量出十字线 A 和 D 的位置后填入。")
-                                 .arg(printerName()));
+                             QStringLiteral("校准页（%1 × %2 毫米）已送往打印机 %3。请量出十字线 A 和 D 的位置后填入。")
+                                 .arg(m_paperMm.width()).arg(m_paperMm.height()).arg(printerName()));
 }
 
 void CalibrationDialog::resetCalibration()

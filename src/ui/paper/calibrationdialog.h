@@ -4,6 +4,7 @@
 #include "report/calibrationstore.h"
 
 #include <QDialog>
+#include <QSizeF>
 
 class QComboBox;
 class QDialogButtonBox;
@@ -18,8 +19,11 @@ class CalibrationDialog : public QDialog
     Q_OBJECT
 
 public:
+    // The page is printed at paperMm, the paper the receipts are printed on (A4 unless given), so
+    // that a narrow form is calibrated on its own paper.
     CalibrationDialog(const QStringList &printerNames, const QString &currentPrinter,
-                      QWidget *parent = nullptr);
+                      QWidget *parent = nullptr, const QSizeF &paperMm = QSizeF(210, 297));
+    QSizeF paperSize() const { return m_paperMm; }
 
     // Where calibrations are kept; the user's settings unless a test sets its own.
     void setStore(const report::CalibrationStore &store);
@@ -39,6 +43,7 @@ private:
     void resetCalibration();
     QDoubleSpinBox *coordinateBox(const char *name, double value);
 
+    QSizeF m_paperMm;
     report::CalibrationStore m_store;
     bool m_edited = false;
     QComboBox *m_printerBox;

@@ -10,12 +10,13 @@
 
 namespace CalibrationPagePrinter {
 
-void print(QPrinter &printer)
+void print(QPrinter &printer, const QSizeF &paperMm)
 {
-    const report::PreparedPage page = report::CalibrationPage::make();
+    const report::PreparedPage page = report::CalibrationPage::make(paperMm);
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    // A landscape form (241 × 93 mm) is fed as it lies: the page size in the orientation given.
+    printer.setPageLayout(QPageLayout(QPageSize(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     printer.setDocName(QStringLiteral("打印机校准页"));
     QPainter painter;
     if (!painter.begin(&printer))

@@ -39,13 +39,17 @@ void PageView::setPages(const QList<report::PreparedPage> &pages)
     m_highlightPage = -1;
     m_highlightRect = QRectF();
     m_currentPage = -1;
+    const double before = m_zoom;
+    // A fitting mode chosen before the pages came (the one the operator kept) fits them now.
     if (m_mode != ZoomMode::Percent)
-        m_zoom = fittedZoom();
+        m_zoom = qBound(MinZoom, fittedZoom(), MaxZoom);
     relayout();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(horizontalScrollBar()->maximum() / 2);
     updateCurrentPage();
     viewport()->update();
+    if (!qFuzzyCompare(before, m_zoom))
+        Q_EMIT zoomChanged(m_zoom);
 }
 
 double PageView::pixelsPerMm() const
@@ -151,17 +155,25 @@ void PageView::applyZoom(double factor)
 
 void PageView::setZoom(double factor)
 {
+    const bool modeChanged = m_mode != ZoomMode::Percent;
+    const double before = m_zoom;
     m_mode = ZoomMode::Percent;
     applyZoom(factor);
+    // Leaving a fitting mode at the factor it had is still a change of what the zoom box says.
+    if (modeChanged && qFuzzyCompare(before, m_zoom))
+        Q_EMIT zoomChanged(m_zoom);
 }
 
 void PageView::setZoomMode(ZoomMode mode)
 {
+    const bool modeChanged = m_mode != mode;
+    const double before = m_zoom;
     m_mode = mode;
-    if (mode == ZoomMode::Percent)
-        Q_EMIT zoomChanged(m_zoom);
-    else
+    if (mode != ZoomMode::Percent)
         applyZoom(fittedZoom());
+    // Without pages (or at the same factor) the mode still changes what the zoom box says.
+    if ((modeChanged || mode == ZoomMode::Percent) && qFuzzyCompare(before, m_zoom))
+        Q_EMIT zoomChanged(m_zoom);
 }
 
 void PageView::zoomIn()

@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "report/layoutengine.h"
 #include "report/overflowcheck.h"
+#include "report/printoptions.h"
 #include "report/reportexport.h"
 #include "ui/paper/calibrationdialog.h"
 #include "ui/paper/overflowwarning.h"
@@ -136,8 +137,10 @@ PreviewWindow::PreviewWindow(const report::Report &report,
         m_view->setFocus();
     });
 
-    loadSettings();
     m_view->setZoom(qMax(10, m_settings.previewZoomPercent) / 100.0);
+    // A fitting mode the operator kept is in force from the start; the view fits it to the page
+    // once the page is prepared, and the box and buttons say so throughout.
+    loadSettings();
     zoomChanged(); // the box shows the starting zoom even when the view had it already
     if (m_settings.previewMaximized)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -156,9 +159,12 @@ PreviewWindow::~PreviewWindow()
 }
 
 void PreviewWindow::showPreview(const report::Report &report, report::Dataset *dataset,
-                                QWidget *parent, const report::ReportSettings &settings)
+                                QWidget *parent, const report::ReportSettings &settings,
+                                const std::function<void(PreviewWindow &)> &setUp)
 {
     PreviewWindow window(report, dataset, settings, parent);
+    if (setUp)
+        setUp(window);
     if (settings.previewModal)
         window.exec();
     else {
@@ -218,9 +224,20 @@ void PreviewWindow::buildToolBar()
     QAction *actual = action("actionZoom100", QStringLiteral("100%"), Icon::ZoomActual,
                              QKeySequence(Qt::CTRL | Qt::Key_0), [this] { m_view->setZoom(1.0); });
     QAction *width = action("actionPageWidth", PageWidthText, Icon::PageWidth, QKeySequence(),
-                            [this] { m_view->setZoomMode(PageView::ZoomMode::PageWidth); });
+                            [this] {
+                                m_view->setZoomMode(PageView::ZoomMode::PageWidth);
+                                zoomChanged(); // pressed again: stays pressed
+                            });
     QAction *whole = action("actionWholePage", WholePageText, Icon::WholePage, QKeySequence(),
-                            [this] { m_view->setZoomMode(PageView::ZoomMode::WholePage); });
+                            [this] {
+                                m_view->setZoomMode(PageView::ZoomMode::WholePage);
+                                zoomChanged();
+                            });
+    // Shown pressed while their fitting is in force.
+    width->setCheckable(true);
+    whole->setCheckable(true);
+    m_pageWidthAction = width;
+    m_wholePageAction = whole;
     m_zoomBox = new QComboBox(this);
     m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
     // Handing the box its line edit makes it editable just as setEditable(true) does, without
@@ -260,10 +277,25 @@ void PreviewWindow::buildToolBar()
     QAction *calibrate = action("actionCalibratePrinter", QStringLiteral("打印机校准…"),
                                 Icon::PageSetup, QKeySequence(), &PreviewWindow::calibratePrinter);
     calibrate->setToolTip(QStringLiteral("打印校准页，量出偏差后让这台打印机打得更准"));
-    m_backgroundAction = action("actionShowBackground", QStringLiteral("显示底图"), Icon::WholePage,
+    m_backgroundAction = action("actionShowBackground", QStringLiteral("显示票据底图"), Icon::WholePage,
                                 QKeySequence(), [this](bool on) { m_view->setShowBackground(on); });
     m_backgroundAction->setCheckable(true);
     m_backgroundAction->setToolTip(QStringLiteral("在页面下显示票据的扫描底图（只在屏幕上，不打印）"));
+    // 工具: the tools for the paper form, in one menu.
+    auto *toolsAction = new QAction(PreviewIcons::icon(Icon::PageSetup), QStringLiteral("工具"), this);
+    toolsAction->setObjectName(QStringLiteral("actionTools"));
+    auto *toolsMenu = new QMenu(this);
+    toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
+    toolsMenu->addAction(m_backgroundAction);
+    toolsMenu->addAction(calibrate);
+    toolsMenu->setToolTipsVisible(true);
+    toolsAction->setMenu(toolsMenu);
+    toolsAction->setToolTip(QStringLiteral("工具：显示票据底图、打印机校准"));
+    // 编辑: the template in the designer, from the preview; the page is prepared again after.
+    m_editAction = action("actionEdit", QStringLiteral("编辑"), Icon::Open, QKeySequence(),
+                          &PreviewWindow::editTemplate);
+    m_editAction->setToolTip(QStringLiteral("在板面设计中修改模板，关闭设计后重新生成页面（票据内容不变）"));
+    m_editAction->setVisible(false);
 
     QAction *first = action("actionFirstPage", QStringLiteral("首页"), Icon::First,
                             QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { m_view->goToPage(0); });
@@ -323,9 +355,11 @@ void PreviewWindow::buildToolBar()
     if (shown(Button::PageSetup))
         m_toolBar->addAction(m_pageSetupAction);
     if (shown(Button::Print)) {
-        m_toolBar->addAction(calibrate);
-        m_toolBar->addAction(m_backgroundAction);
+        m_toolBar->addAction(toolsAction);
+        if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(toolsAction)))
+            button->setPopupMode(QToolButton::InstantPopup);
     }
+    m_toolBar->addAction(m_editAction);
     if (shown(Button::Navigation)) {
         m_toolBar->addSeparator();
         m_toolBar->addAction(first);
@@ -536,6 +570,8 @@ void PreviewWindow::zoomChanged()
         break;
     }
     m_zoomBox->setCurrentText(text);
+    m_pageWidthAction->setChecked(m_view->zoomMode() == PageView::ZoomMode::PageWidth);
+    m_wholePageAction->setChecked(m_view->zoomMode() == PageView::ZoomMode::WholePage);
 }
 
 void PreviewWindow::zoomEntered(const QString &text)
@@ -589,7 +625,7 @@ void PreviewWindow::print()
                                  QStringLiteral("%1。请在下面的打印对话框中选择要用的打印机。").arg(choice.problem));
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(m_printers->resolve(m_report.printOptions().printerName));
+    printer.setPrinterName(startingPrinter());
     printer.setCopyCount(qMax(1, m_report.printOptions().copies));
     printer.setFromTo(1, int(m_prepared.pages.size()));
     QPrintDialog dialog(&printer, this);
@@ -605,19 +641,81 @@ void PreviewWindow::print()
         printTo(printer);
     } catch (const Error &error) {
         QMessageBox::warning(this, windowTitle(), error.message());
+        return;
     }
+    if (m_closeAfterPrint)
+        accept();
 }
 
 void PreviewWindow::printTo(QPrinter &printer)
 {
-    ReportPrinting::print(m_prepared, printer, m_view->currentPage(), &m_report);
+    if (printer.docName().isEmpty())
+        printer.setDocName(jobName());
+    // Recorded once the printer and the page have passed their checks, before the job is handed
+    // over: a receipt that reaches the printer is always in the journal.
+    ReportPrinting::print(m_prepared, printer, m_view->currentPage(), &m_report, m_issueHandler);
+    const int pages = int(ReportPrinting::selectedPages(printer, int(m_prepared.pages.size()),
+                                                        m_view->currentPage()).size());
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        m_lastPrinter = printer.printerName();
+        m_statusLabel->setText(QStringLiteral("已发送到打印机 %1，%2 页").arg(m_lastPrinter).arg(pages));
+    } else {
+        m_statusLabel->setText(QStringLiteral("已打印到文件 %1，%2 页")
+                                   .arg(QDir::toNativeSeparators(printer.outputFileName())).arg(pages));
+    }
+    Q_EMIT printed(printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName()
+                                                                    : printer.outputFileName(),
+                   pages);
+}
+
+QString PreviewWindow::jobName() const
+{
+    if (!m_jobName.isEmpty())
+        return m_jobName;
+    const QString file = QFileInfo(m_report.fileName()).completeBaseName();
+    return file.isEmpty() ? windowTitle() : file;
+}
+
+QString PreviewWindow::startingPrinter() const
+{
+    const QStringList names = m_printers->printerNames();
+    const QString named = m_report.printOptions().printerName;
+    report::PrintOptions options;
+    options.printerName = named;
+    if (!options.usesDefaultPrinter() && names.contains(named))
+        return named;
+    if (!m_lastPrinter.isEmpty() && names.contains(m_lastPrinter))
+        return m_lastPrinter;
+    return m_printers->resolve(named);
 }
 
 void PreviewWindow::calibratePrinter()
 {
-    CalibrationDialog dialog(m_printers->printerNames(),
-                             m_printers->resolve(m_report.printOptions().printerName), this);
+    // On the receipts' own paper: the first page's size as the template sets it.
+    const QSizeF paper = m_prepared.pages.isEmpty() ? QSizeF() : m_prepared.pages.constFirst().size;
+    CalibrationDialog dialog(m_printers->printerNames(), startingPrinter(), this, paper);
     dialog.exec();
+}
+
+void PreviewWindow::setEditHandler(std::function<bool(report::Report &)> handler)
+{
+    m_editHandler = std::move(handler);
+    m_editAction->setVisible(bool(m_editHandler));
+}
+
+void PreviewWindow::editTemplate()
+{
+    if (!m_editHandler)
+        return;
+    try {
+        report::Report edited = m_report;
+        if (!m_editHandler(edited))
+            return;
+        m_report = edited;
+        prepare();
+    } catch (const Error &error) {
+        QMessageBox::warning(this, windowTitle(), error.message());
+    }
 }
 
 void PreviewWindow::printClicked()
@@ -637,11 +735,15 @@ void PreviewWindow::savePreparedReport(const QString &path)
 
 void PreviewWindow::exportPdf(const QString &path)
 {
+    if (m_issueHandler && !m_prepared.pages.isEmpty())
+        m_issueHandler();
     report::ReportExport::toPdf(m_prepared, path);
 }
 
 QStringList PreviewWindow::exportPng(const QString &path)
 {
+    if (m_issueHandler && !m_prepared.pages.isEmpty())
+        m_issueHandler();
     return report::ReportExport::toPng(m_prepared, path);
 }
 
@@ -683,15 +785,27 @@ void PreviewWindow::saveClicked()
 void PreviewWindow::exportPdfClicked()
 {
     const QString path = exportFileName(QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"));
-    if (!path.isEmpty())
+    if (path.isEmpty())
+        return;
+    try {
         exportPdf(path);
+        m_statusLabel->setText(QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
+    } catch (const Error &error) {
+        QMessageBox::warning(this, windowTitle(), error.message());
+    }
 }
 
 void PreviewWindow::exportPngClicked()
 {
     const QString path = exportFileName(QStringLiteral("PNG 图片 (*.png)"), QStringLiteral("png"));
-    if (!path.isEmpty())
+    if (path.isEmpty())
+        return;
+    try {
         exportPng(path);
+        m_statusLabel->setText(QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
+    } catch (const Error &error) {
+        QMessageBox::warning(this, windowTitle(), error.message());
+    }
 }
 
 void PreviewWindow::findClicked()
@@ -772,17 +886,21 @@ void PreviewWindow::loadSettings()
     PREVIEW_SETTINGS(settings);
     settings.beginGroup(QStringLiteral("Preview"));
     const QSize size = settings.value(QStringLiteral("size")).toSize();
-    // Kept from another, larger screen or written by hand: never beyond this one.
-    const QSize available = screen() ? screen()->availableGeometry().size() : size;
-    if (size.isValid())
-        resize(size.boundedTo(available));
+    // Kept from another, larger screen or written by hand: never beyond this one (a 1366 × 768
+    // laptop has less room than the starting size).
+    const QRect available = screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), this->size());
+    resize((size.isValid() ? size : this->size()).boundedTo(available.size()));
+    const QPoint place = settings.value(QStringLiteral("pos"), QPoint(-1, -1)).toPoint();
+    if (available.contains(QRect(place, this->size())))
+        move(place);
     m_exportFolder = settings.value(QStringLiteral("exportFolder")).toString();
+    m_lastPrinter = settings.value(QStringLiteral("lastPrinter")).toString();
     // The zoom starts at the program's setting; a fitting mode the operator chose comes back.
     const QString mode = settings.value(QStringLiteral("zoomMode")).toString();
     if (mode == zoomModeKey(PageView::ZoomMode::PageWidth))
-        QTimer::singleShot(0, this, [this] { m_view->setZoomMode(PageView::ZoomMode::PageWidth); });
+        m_view->setZoomMode(PageView::ZoomMode::PageWidth);
     else if (mode == zoomModeKey(PageView::ZoomMode::WholePage))
-        QTimer::singleShot(0, this, [this] { m_view->setZoomMode(PageView::ZoomMode::WholePage); });
+        m_view->setZoomMode(PageView::ZoomMode::WholePage);
 }
 
 void PreviewWindow::saveSettings() const
@@ -791,6 +909,8 @@ void PreviewWindow::saveSettings() const
     settings.beginGroup(QStringLiteral("Preview"));
     const bool maximised = isMaximized() || isFullScreen();
     settings.setValue(QStringLiteral("size"), maximised ? normalGeometry().size() : size());
+    settings.setValue(QStringLiteral("pos"), maximised ? normalGeometry().topLeft() : pos());
     settings.setValue(QStringLiteral("zoomMode"), zoomModeKey(m_view->zoomMode()));
     settings.setValue(QStringLiteral("exportFolder"), m_exportFolder);
+    settings.setValue(QStringLiteral("lastPrinter"), m_lastPrinter);
 }

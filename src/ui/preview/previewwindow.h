@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class FindBar;
@@ -53,8 +54,10 @@ public:
     // Shows the preview of report over dataset, modal for parent, maximised and zoomed as the
     // settings say, and returns when the operator closes it. The designer's preview and the
     // print command both come through here.
+    // setUp, when given, readies the window before it shows (the print command's journal and job name).
     static void showPreview(const report::Report &report, report::Dataset *dataset,
-                            QWidget *parent, const report::ReportSettings &settings = {});
+                            QWidget *parent, const report::ReportSettings &settings = {},
+                            const std::function<void(PreviewWindow &)> &setUp = {});
 
     const report::Report &report() const { return m_report; }
     const report::PreparedReport &preparedReport() const { return m_prepared; }
@@ -66,6 +69,27 @@ public:
     // Where printers are looked up; the system's by default. Tests stand in their own.
     void setPrinterCatalog(std::unique_ptr<PrinterCatalog> catalog);
     PrinterCatalog &printerCatalog() const { return *m_printers; }
+
+    // Runs right before the pages leave the program for the customer: before a print job is handed
+    // to the printer system and before a PDF or PNG is written. The receipt's journal entry is made
+    // there, so that nothing issued goes unrecorded; when it throws Error, nothing is printed or
+    // written and the preview says why. None by default (the designer's sample preview issues
+    // nothing).
+    void setIssueHandler(std::function<void()> handler) { m_issueHandler = std::move(handler); }
+    // Closes the preview once its print went to the printer (the print command's preview: the
+    // clerk goes on with the next receipt).
+    void setCloseAfterPrint(bool close) { m_closeAfterPrint = close; }
+    // The name the print job carries in the printer's queue (the template's name by default).
+    void setJobName(const QString &name) { m_jobName = name; }
+    QString jobName() const;
+    // Shows 编辑: handler opens the template in the designer and, when it returns true, has put
+    // the template as it now stands into its argument; the pages are then prepared again over the
+    // same data.
+    void setEditHandler(std::function<bool(report::Report &)> handler);
+    void editTemplate();
+    // The printer the print dialog starts on: the template's printer when installed, else the one
+    // last printed on from a preview, else the system's default.
+    QString startingPrinter() const;
 
     PageView *pageView() const { return m_view; }
     FindBar *findBar() const { return m_findBar; }
@@ -89,6 +113,8 @@ public:
 Q_SIGNALS:
     void preparing(); // a run starts
     void prepared();
+    // The job went to printer (pages sheets each copy).
+    void printed(const QString &printer, int pages);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -123,12 +149,17 @@ private:
     report::PreparedReport m_prepared;
     std::unique_ptr<PrinterCatalog> m_printers;
     QString m_exportFolder;
+    QString m_lastPrinter;
+    QString m_jobName;
+    std::function<void()> m_issueHandler;
+    std::function<bool(report::Report &)> m_editHandler;
     int m_preparedCount = 0;
     bool m_preparing = false;
     bool m_cancelRequested = false;
     QElapsedTimer m_prepareClock;
     qint64 m_lastEventsMs = 0;
     bool m_shownOnce = false;
+    bool m_closeAfterPrint = false;
     bool m_firstPreparationDue = false; // shown, the first preparation not yet started
     // Where the last find stopped: page and item index.
     int m_findPage = -1;
@@ -147,6 +178,9 @@ private:
     QList<QAction *> m_pageActions; // need prepared pages
     QList<QAction *> m_navigationActions;
     QAction *m_outlineAction = nullptr;
+    QAction *m_pageWidthAction = nullptr;
+    QAction *m_wholePageAction = nullptr;
     QAction *m_pageSetupAction = nullptr;
     QAction *m_backgroundAction = nullptr;
+    QAction *m_editAction = nullptr;
 };

@@ -142,7 +142,7 @@ double barcodeDpi(const QPrinter &printer)
 }
 
 void print(const report::PreparedReport &prepared, QPrinter &printer, int currentPage,
-           const report::Report *report)
+           const report::Report *report, const std::function<void()> &beforeHandOver)
 {
     const QList<int> pages = selectedPages(printer, prepared.pages.size(), currentPage);
     if (pages.isEmpty())
@@ -171,6 +171,10 @@ void print(const report::PreparedReport &prepared, QPrinter &printer, int curren
         : report::Calibration();
 
     checkQueueAccepts(printer);
+    // Every check has passed: what must be done before the job leaves (the journal) is done now,
+    // and stops the print when it fails.
+    if (beforeHandOver)
+        beforeHandOver();
     printer.setFullPage(true);
     printer.setPageLayout(layoutFor(prepared.pages.at(sequence.first())));
     QPainter painter;

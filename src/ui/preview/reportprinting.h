@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class QPrinter;
 namespace report {
 class Report;
@@ -20,8 +22,10 @@ QList<int> selectedPages(const QPrinter &printer, int pageCount, int currentPage
 // and collation as the printer says; a printer queue's stored calibration (CalibrationStore) is
 // applied. Throws Error when printing cannot start, and before anything is printed when a barcode
 // cannot be printed at the printer's resolution (naming the objects of report when given).
+// beforeHandOver runs once those checks passed, right before the job is made; when it throws,
+// nothing is printed.
 void print(const report::PreparedReport &prepared, QPrinter &printer, int currentPage = 0,
-           const report::Report *report = nullptr);
+           const report::Report *report = nullptr, const std::function<void()> &beforeHandOver = {});
 
 // The resolution barcodes are checked at: the printer driver's (as CUPS has it for the queue,
 // not Qt's nominal 1200 dpi), and BarcodeCheck::ExportDpi for a PDF file, which is printed later

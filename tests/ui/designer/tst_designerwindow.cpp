@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -174,8 +175,16 @@ void TestDesignerWindow::dragMovesObjectOneUndoStep()
     QCOMPARE(moved.size(), start.size());
     QCOMPARE(scene->selectedObjectIds(), QList<int>{id});
     QCOMPARE(m_window->document()->undoStack()->count(), 1);
+    const report::Report after = m_window->document()->report();
     m_window->document()->undoStack()->undo();
     QVERIFY(m_window->document()->report() == before);
+    // Ctrl+Y redoes as Ctrl+Shift+Z does.
+    for (const QKeySequence &key : {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+        QVERIFY(m_window->action(QStringLiteral("redo"))->shortcuts().contains(key));
+        QTest::keySequence(m_window->view(), key);
+        QVERIFY(m_window->document()->report() == after);
+        m_window->document()->undoStack()->undo();
+    }
 }
 
 void TestDesignerWindow::dragIntoAnotherBand()
@@ -633,7 +642,7 @@ void TestDesignerWindow::closePrompt()
     QString shown;
     answerNextMessageBox(QMessageBox::StandardButton(answer), &shown);
     QCOMPARE(m_window->close(), closed);
-    QCOMPARE(shown, QStringLiteral("确认|保存修改至 ") + m_path + QStringLiteral("?"));
+    QCOMPARE(shown, QStringLiteral("确认|保存修改至 ") + QFileInfo(m_path).fileName() + QStringLiteral("?"));
     QCOMPARE(m_window->isVisible(), !closed);
 
     report::Report onDisk;

@@ -398,6 +398,44 @@ private Q_SLOTS:
 
     // With PIAOJU_SCREENSHOT_DIR set: the 票据记录 window and the completion in the entry form as
     // PNG files, for the documentation.
+    // 作废 keeps the receipt listed with its state and reason and takes it out of the count and sum;
+    // amounts show two decimals; columns sort; Esc closes.
+    void voidSortAndClose()
+    {
+        fill();
+        JournalWindow &w = window();
+        w.textEdit->setText(u"李四"_qs);
+        w.refresh();
+        QCOMPARE(w.summaryText(), u"共 50 张，合计 4975.00 元"_qs);
+        QCOMPARE(w.model().index(0, JournalListModel::TotalColumn).data().toString(), u"99.50"_qs);
+        QVERIFY_THROWS_EXCEPTION(Error, w.voidCurrent(u"打错了"_qs)); // nothing selected
+        w.view()->setCurrentIndex(w.model().index(0, 0));
+        const QString number = w.model().record(0).header.number;
+        QVERIFY_THROWS_EXCEPTION(Error, w.voidCurrent(u"  "_qs)); // a void says why
+        w.voidCurrent(u"打错了单价"_qs);
+        QCOMPARE(w.summaryText(), u"共 49 张，合计 4875.50 元"_qs);
+        QCOMPARE(w.model().rowCount(), 50); // still listed
+        int row = -1;
+        for (int i = 0; i < w.model().rowCount(); ++i)
+            row = w.model().record(i).header.number == number ? i : row;
+        QVERIFY(row >= 0);
+        QCOMPARE(w.model().index(row, JournalListModel::StateColumn).data().toString(), u"已作废：打错了单价"_qs);
+        QVERIFY_THROWS_EXCEPTION(Error, w.voidCurrent(u"again"_qs)); // void already
+
+        // Sorting by number, both ways.
+        w.view()->sortByColumn(JournalListModel::NumberColumn, Qt::AscendingOrder);
+        QCOMPARE(w.model().record(0).header.number, u"000201"_qs);
+        w.view()->sortByColumn(JournalListModel::NumberColumn, Qt::DescendingOrder);
+        QCOMPARE(w.model().record(0).header.number, u"000250"_qs);
+
+        QVERIFY(w.isVisible());
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.view()->setFocus();
+        QTest::keyClick(w.view(), Qt::Key_Escape);
+        QTRY_VERIFY(!w.isVisible());
+    }
+
     void screenshots()
     {
         const QString dir = qEnvironmentVariable("PIAOJU_SCREENSHOT_DIR");

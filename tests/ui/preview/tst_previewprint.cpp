@@ -5,10 +5,12 @@
 
 #include "report/defaulttemplate.h"
 #include "ui/preview/reportprinting.h"
+#include "core/error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void selectedPages();
     void printedPdfMatchesTemplate();
     void printsThroughCupsPdfQueue();
+    void issueComesBeforeTheJobOrFile();
 
 private:
     void checkPositions(const QString &pdf);
@@ -189,6 +192,45 @@ void TestPreviewPrint::printedPdfMatchesTemplate()
     checkPositions(printer.outputFileName());
     if (QTest::currentTestFailed())
         dir.setAutoRemove(false);
+}
+
+// The issue handler (the print command's journal entry) runs before anything leaves: a handler that
+// fails leaves no file; one that succeeds sees no file yet. The job is named, the status says where
+// it went and how many pages.
+void TestPreviewPrint::issueComesBeforeTheJobOrFile()
+{
+    const auto window = preparedWindow();
+    QVERIFY(window);
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    const QString exported = dir.filePath(QStringLiteral("exported.pdf"));
+    QStringList seenFiles;
+    bool refuse = true;
+    window->setIssueHandler([&] {
+        seenFiles << QDir(dir.path()).entryList(QDir::Files);
+        if (refuse)
+            throw Error(QStringLiteral("票据记录写不进去"));
+    });
+    window->setJobName(QStringLiteral("票据 000125 王五"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed);
+    QVERIFY_THROWS_EXCEPTION(Error, window->printTo(printer));
+    QVERIFY_THROWS_EXCEPTION(Error, window->exportPdf(exported));
+    QVERIFY(!QFile::exists(printed));
+    QVERIFY(!QFile::exists(exported));
+
+    refuse = false;
+    seenFiles.clear();
+    window->printTo(printer);
+    QCOMPARE(printer.docName(), QStringLiteral("票据 000125 王五"));
+    QVERIFY(seenFiles.isEmpty()); // the handler ran before the file was there
+    QVERIFY(QFile::exists(printed));
+    auto *status = window->findChild<QLabel *>(QStringLiteral("statusLabel"));
+    QVERIFY2(status->text().contains(QStringLiteral("1 页")), qPrintable(status->text()));
+    window->exportPdf(exported);
+    QCOMPARE(seenFiles, QStringList{QStringLiteral("printed.pdf")});
+    QVERIFY(QFile::exists(exported));
 }
 
 void TestPreviewPrint::printsThroughCupsPdfQueue()

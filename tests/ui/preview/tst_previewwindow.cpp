@@ -395,9 +395,31 @@ void TestPreviewWindow::fittingModeIsRemembered()
         window.reject();
     }
     PreviewWindow again(report::defaultReceiptTemplate(), &m_dataset);
+    auto *box = again.findChild<QComboBox *>(QStringLiteral("zoomBox"));
+    auto *whole = again.findChild<QAction *>(QStringLiteral("actionWholePage"));
+    auto *width = again.findChild<QAction *>(QStringLiteral("actionPageWidth"));
+    // Before the page is prepared the box already says what will be shown.
+    QCOMPARE(box->currentText(), QStringLiteral("整页"));
+    QVERIFY(whole->isChecked());
     again.show();
     QTRY_COMPARE(again.preparedCount(), 1);
-    QTRY_COMPARE(again.pageView()->zoomMode(), PageView::ZoomMode::WholePage);
+    PageView *view = again.pageView();
+    QCOMPARE(view->zoomMode(), PageView::ZoomMode::WholePage);
+    // What the box says is what is shown: the prepared sheet fits the view whole.
+    QTRY_VERIFY(view->viewport()->rect().contains(view->pageRectInViewport(0)));
+    QVERIFY(view->zoom() < 1.0);
+    QCOMPARE(box->currentText(), QStringLiteral("整页"));
+    QVERIFY(whole->isChecked());
+    QVERIFY(!width->isChecked());
+
+    // Leaving the fitting for a percentage releases the button; 整页 pressed twice stays pressed.
+    again.findChild<QAction *>(QStringLiteral("actionZoom100"))->trigger();
+    QCOMPARE(box->currentText(), QStringLiteral("100%"));
+    QVERIFY(!whole->isChecked());
+    whole->trigger();
+    whole->trigger();
+    QVERIFY(whole->isChecked());
+    QCOMPARE(box->currentText(), QStringLiteral("整页"));
 }
 
 void TestPreviewWindow::navigationFollowsPages()
