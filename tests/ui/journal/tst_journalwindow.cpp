@@ -127,6 +127,8 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         QFile::copy(QStringLiteral(PIAOJU_TEMPLATE), m_dir->filePath(u"printpf.fr3"_qs));
         m_window = std::make_unique<MainWindow>(m_dir->path() + u'/');
+        // The preview stands in as printing at once: what print() stores is issued.
+        m_window->setShowReport([this] { m_window->issueStoredReceipt(); });
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -256,9 +258,10 @@ private Q_SLOTS:
             const QString path = m_dir->filePath(name);
             QVERIFY_THROWS_EXCEPTION(Error, w.exportCsv(path));
             QVERIFY_THROWS_EXCEPTION(Error, w.exportPdf(path));
+            QVERIFY_THROWS_EXCEPTION(Error, w.exportXlsx(path));
         }
         QCOMPARE(stored(journal, u"select count(*) from receipts"_qs), before);
-        QCOMPARE(stored(m_form->databasePath(), u"select count(*) from fp"_qs), u"0"_qs);
+        QCOMPARE(stored(m_window->databasePath(), u"select count(*) from fp"_qs), u"0"_qs);
     }
 
     void printProposesTheNextNumberAndAsksBeforeADuplicate()
@@ -268,7 +271,28 @@ private Q_SLOTS:
         m_window->grid().setCell(ItemGrid::ItemColumn, 1, u"纸张"_qs);
         m_window->grid().setCell(ItemGrid::AmountColumn, 1, u"12"_qs);
         m_window->print();
+        // The printed receipt keeps its number (printed again after a jam, it is the same
+        // receipt); 清空 proposes the next one.
+        QCOMPARE(widgetNamed<QLineEdit>(*m_window, "numberEdit")->text(), u"000041"_qs);
+        QCOMPARE(hook().journal().database().summary({}).count, 1);
+        m_window->print();
+        QCOMPARE(hook().journal().database().summary({}).count, 1); // a reprint
+        m_window->clearEntry();
         QCOMPARE(widgetNamed<QLineEdit>(*m_window, "numberEdit")->text(), u"000042"_qs);
+        QCOMPARE(QApplication::focusWidget(), widgetNamed<QLineEdit>(*m_window, "customerEdit"));
+
+        // Stored and previewed but not printed: nothing issued, the number stays free.
+        m_window->setShowReport({});
+        widgetNamed<QLineEdit>(*m_window, "customerEdit")->setText(u"王五"_qs);
+        m_window->grid().setCell(ItemGrid::ItemColumn, 1, u"纸张"_qs);
+        m_window->grid().setCell(ItemGrid::AmountColumn, 1, u"3"_qs);
+        m_window->print();
+        QCOMPARE(hook().journal().database().summary({}).count, 1);
+        m_window->clearEntry();
+        QCOMPARE(widgetNamed<QLineEdit>(*m_window, "numberEdit")->text(), u"000042"_qs);
+        m_window->setShowReport([this] { m_window->issueStoredReceipt(); });
+        m_window->grid().setCell(ItemGrid::ItemColumn, 1, u"纸张"_qs);
+        m_window->grid().setCell(ItemGrid::AmountColumn, 1, u"12"_qs);
 
         // Another receipt with the number already printed: the operator is asked; "no" prints
         // nothing, "yes" prints it.
@@ -278,7 +302,8 @@ private Q_SLOTS:
         answerNextBox(QMessageBox::No, &question);
         m_window->print();
         QVERIFY2(question.contains(u"000041"_qs), qPrintable(question));
-        QCOMPARE(stored(m_window->databasePath(), u"select 顾客名称 from fp"_qs), u"张三"_qs);
+        // Nothing stored: the receipt stored last is still there.
+        QCOMPARE(stored(m_window->databasePath(), u"select 顾客名称 from fp"_qs), u"王五"_qs);
         QCOMPARE(hook().journal().database().summary({}).count, 1);
         answerNextBox(QMessageBox::Yes, &question);
         m_window->print();
@@ -331,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(widgetNamed<QLineEdit>(*m_window, "numberEdit")->text(), u"000250"_qs);
         QCOMPARE(m_window->grid().cell(ItemGrid::PriceColumn, 1), u"99.5"_qs);
         m_window->print();
-        // Printed again: no new receipt, no new number proposed.
+        // Printed again: no new receipt.
         QCOMPARE(widgetNamed<QLineEdit>(*m_window, "numberEdit")->text(), u"000250"_qs);
         JournalDatabase &journal = hook().journal().database();
         QCOMPARE(journal.summary({}).count, 250);

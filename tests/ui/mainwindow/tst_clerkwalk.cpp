@@ -7,6 +7,7 @@
 #include "core/itemgrid.h"
 #include "journal/journal.h"
 #include "ui/itemgrid/itemgridview.h"
+#include "ui/journal/journallistmodel.h"
 #include "ui/journal/journalwindow.h"
 #include "ui/journal/mainwindowjournal.h"
 #include "ui/preview/previewwindow.h"
@@ -23,11 +24,14 @@
 #include <QPrintDialog>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+
+using namespace Qt::StringLiterals;
 
 // A clerk's day with the real main window, from the keyboard only: a new customer, a known
 // customer picked by completion, a reprint of the last receipt, a 作废, a receipt typed with

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHash>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -114,6 +115,10 @@ private Q_SLOTS:
     void startState();
     void tabOrder();
     void clearKeepsCarriedFields();
+    void clearStartsTheNextReceiptInTheCustomerField_data();
+    void clearStartsTheNextReceiptInTheCustomerField();
+    void commandKeys_data();
+    void commandKeys();
     void printStoresWhatTheScreenShows();
     void printCallsTheReportAfterStoring();
     void printStopsOnAParseError();
@@ -321,6 +326,115 @@ void TestMainWindow::clearKeepsCarriedFields()
     QCOMPARE(m_window->grid().cell(ItemGrid::ItemColumn, ItemGrid::CaptionRow), u"项目"_s);
 }
 
+void TestMainWindow::clearStartsTheNextReceiptInTheCustomerField_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("grid idle, button") << false << false;
+    QTest::newRow("cell being edited, button") << true << false;
+    QTest::newRow("cell being edited, Ctrl+N") << true << true;
+}
+
+// After 清空 the grid's cursor is on row 1 and the focus in 顾客名称, never in the date picker,
+// where the next arrow or digit would change the date unseen; also when a cell was being edited.
+void TestMainWindow::clearStartsTheNextReceiptInTheCustomerField()
+{
+    QFETCH(bool, editing);
+    QFETCH(bool, byKey);
+    showWindow();
+    auto *date = widgetNamed<QDateEdit>(*m_window, "dateEdit");
+    const QDate day(2026, 12, 13);
+    date->setDate(day);
+    ItemGridView &view = m_window->gridView();
+    view.setCurrentCell(ItemGrid::ItemColumn, 5);
+    view.setFocus();
+    QTRY_VERIFY(view.isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == &view);
+    if (editing) {
+        view.setCurrentCell(ItemGrid::ItemColumn, 2);
+        typeText(u"abc"_s);
+        QVERIFY(view.isEditing());
+    }
+    if (byKey)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    else
+        QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "clearButton"), Qt::LeftButton);
+
+    QVERIFY(!view.isEditing());
+    QCOMPARE(view.currentRow(), int(ItemGrid::FirstItemRow));
+    QCOMPARE(view.currentColumn(), int(ItemGrid::ItemColumn));
+    QCOMPARE(m_window->grid().cell(ItemGrid::ItemColumn, 2), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), widgetNamed<QLineEdit>(*m_window, "customerEdit"));
+    // The next keys go to the customer, not to the date.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    typeText(u"2025"_s);
+    QCOMPARE(date->date(), day);
+    QCOMPARE(widgetNamed<QLineEdit>(*m_window, "customerEdit")->text(), u"2025"_s);
+}
+
+void TestMainWindow::commandKeys_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::newRow("打印") << u"printButton"_s << MainWindow::printKey();
+    QTest::newRow("清空") << u"clearButton"_s << MainWindow::clearKey();
+    QTest::newRow("板面设计") << u"designButton"_s << MainWindow::designKey();
+    QTest::newRow("票据记录") << u"journalButton"_s << QKeySequence(Qt::CTRL | Qt::Key_J);
+}
+
+// Each command's key is named in its button's tooltip and accessible name, is none that a field
+// or the grid uses, and works from a field and from a cell being edited.
+void TestMainWindow::commandKeys()
+{
+    QFETCH(QString, button);
+    QFETCH(QKeySequence, key);
+    showWindow();
+    auto *toolButton = widgetNamed<QToolButton>(*m_window, button.toLatin1().constData());
+    const QString keyText = key.toString(QKeySequence::NativeText);
+    QVERIFY2(toolButton->toolTip().contains(keyText), qPrintable(toolButton->toolTip()));
+    QVERIFY2(toolButton->toolTip().contains(u"F1"_s), qPrintable(toolButton->toolTip()));
+    QVERIFY2(toolButton->accessibleName().contains(keyText), qPrintable(toolButton->accessibleName()));
+    // The grid's own keys and every standard editing key stay with the fields and the grid.
+    const QList<QKeySequence> gridKeys{QKeySequence(Qt::Key_F2), QKeySequence(Qt::Key_Return),
+                                       QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Tab),
+                                       QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Delete)};
+    QVERIFY(!gridKeys.contains(key));
+    for (int standard = QKeySequence::HelpContents; standard <= QKeySequence::Cancel; ++standard) {
+        const QList<QKeySequence> bindings = QKeySequence::keyBindings(QKeySequence::StandardKey(standard));
+        QVERIFY2(!bindings.contains(key) || key == QKeySequence(QKeySequence::Print)
+                     || key == QKeySequence(QKeySequence::New),
+                 qPrintable(QString::number(standard)));
+    }
+
+    int clicks = 0;
+    connect(toolButton, &QToolButton::clicked, this, [&clicks] { ++clicks; });
+    // A receipt with a named line: the print asks nothing.
+    m_window->grid().setCell(ItemGrid::ItemColumn, 1, u"纸张"_s);
+    m_window->grid().setCell(ItemGrid::AmountColumn, 1, u"1"_s);
+    m_window->setShowReport([] {});
+    m_window->setDesignReport([] {});
+    // From a field ...
+    auto *customer = widgetNamed<QLineEdit>(*m_window, "customerEdit");
+    customer->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), customer);
+    QTest::keySequence(customer, key);
+    QTRY_COMPARE(clicks, 1);
+    QApplication::processEvents();
+    if (QWidget *window = QApplication::activeWindow(); window != m_window.get()) {
+        window->close(); // 票据记录
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    // ... and from a cell being edited.
+    ItemGridView &view = m_window->gridView();
+    view.setCurrentCell(ItemGrid::ItemColumn, 1);
+    view.setFocus();
+    QTRY_VERIFY(view.isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == &view);
+    typeText(u"x"_s);
+    QVERIFY(view.isEditing());
+    QTest::keySequence(QApplication::focusWidget(), key);
+    QTRY_COMPARE(clicks, 2);
+}
+
 void TestMainWindow::printStoresWhatTheScreenShows()
 {
     showWindow();
@@ -350,8 +464,9 @@ void TestMainWindow::printStoresWhatTheScreenShows()
     QCOMPARE(stored(db, u"select 小写金额 from fp"_s), u"7"_s);
     QCOMPARE(stored(db, u"select 大写金额 from fp"_s), u"柒圆整"_s);
     QCOMPARE(stored(db, u"select 发票号码 from fp"_s), u"0042"_s);
-    // The entry stays as it was, but for 发票号码: it proposes the next number.
-    QCOMPARE(widgetNamed<QLineEdit>(*m_window, "numberEdit")->text(), u"0043"_s);
+    // The entry stays as it was, 发票号码 too: printed again (after a paper jam), it is the same
+    // receipt; 清空 proposes the next number.
+    QCOMPARE(widgetNamed<QLineEdit>(*m_window, "numberEdit")->text(), u"0042"_s);
     QCOMPARE(widgetNamed<QLineEdit>(*m_window, "customerEdit")->text(), QString());
 }
 
