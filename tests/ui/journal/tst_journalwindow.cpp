@@ -258,7 +258,7 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(Error, w.exportPdf(path));
         }
         QCOMPARE(stored(journal, u"select count(*) from receipts"_qs), before);
-        QCOMPARE(stored(m_form->databasePath(), u"select count(*) from fp"_qs), u"0"_qs);
+        QCOMPARE(stored(m_window->databasePath(), u"select count(*) from fp"_qs), u"0"_qs);
     }
 
     void printProposesTheNextNumberAndAsksBeforeADuplicate()
