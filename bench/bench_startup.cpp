@@ -5,7 +5,7 @@
 // from just before the process is started to that paint (for piaoju: the receipt database
 // opened, the entry reset and the grid fitted).
 //
-// Memory with the preview open comes from `bench_ui memory` (TForm1 with its report attached,
+// Memory with the preview open comes from `bench_ui memory` (MainWindow with its report attached,
 // one print command, peak resident size once the first page is painted, then 200 print-and-close
 // cycles), against the same bare program's peak.
 //

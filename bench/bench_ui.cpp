@@ -30,7 +30,7 @@
 #include "ui/preview/pageview.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/mainwindow/receiptreport.h"
-#include "ui/mainwindow/tform1.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -84,16 +84,16 @@ private:
 };
 
 // The receipt every run prints: all header fields and eight item lines.
-void fillReceipt(TForm1 &form)
+void fillReceipt(MainWindow &form)
 {
-    form.DateTimePicker1->setDate(QDate(2024, 1, 5));
-    form.ComboBox1->setEditText(QStringLiteral("餐饮"));
-    form.Edit1->setText(QStringLiteral("00012345"));
-    form.Edit2->setText(QStringLiteral("北京某某贸易有限公司"));
-    form.Edit3->setText(QStringLiteral("北京市朝阳区某某路 1 号"));
-    form.Edit4->setText(QStringLiteral("张三"));
-    form.Edit5->setText(QStringLiteral("李四"));
-    form.Edit6->setText(QStringLiteral("月结"));
+    form.dateEdit->setDate(QDate(2024, 1, 5));
+    form.categoryBox->setEditText(QStringLiteral("餐饮"));
+    form.numberEdit->setText(QStringLiteral("00012345"));
+    form.customerEdit->setText(QStringLiteral("北京某某贸易有限公司"));
+    form.addressEdit->setText(QStringLiteral("北京市朝阳区某某路 1 号"));
+    form.issuerEdit->setText(QStringLiteral("张三"));
+    form.payeeEdit->setText(QStringLiteral("李四"));
+    form.remarkEdit->setText(QStringLiteral("月结"));
     ItemGrid &grid = form.grid();
     for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow; ++row) {
         grid.setCell(ItemGrid::ItemColumn, row, QStringLiteral("办公用品 %1").arg(row));
@@ -199,7 +199,7 @@ MoveTimes timeMoves(QWidget &window, QAbstractItemView &view, int moves,
 int runCursor(int moves)
 {
     BenchAppDir appDir;
-    TForm1 form(appDir.path());
+    MainWindow form(appDir.path());
     showAndWait(form);
     fillReceipt(form);
     ItemGridView &gridView = form.gridView();
@@ -341,7 +341,7 @@ void armWatchdog()
     watchdog->start(20000);
 }
 
-PrintRound printOnce(TForm1 &form, PreviewProbe &probe)
+PrintRound printOnce(MainWindow &form, PreviewProbe &probe)
 {
     probe.reset();
     probe.forget();
@@ -349,7 +349,7 @@ PrintRound printOnce(TForm1 &form, PreviewProbe &probe)
     QCoreApplication::processEvents(); // the main window's repaint is not part of the print
     armWatchdog();
     const qint64 click = bench::monotonicNs();
-    form.ToolButton8->click();
+    form.printButton->click();
     const double total = bench::msSince(click);
     if (!probe.painted || !probe.prepareStart)
         fail("the print command did not paint a page in the preview");
@@ -371,7 +371,7 @@ struct PrintFigures
 PrintFigures printRounds(const QString &under, int rounds, PreviewProbe &probe)
 {
     BenchAppDir appDir(under);
-    TForm1 form(appDir.path());
+    MainWindow form(appDir.path());
     ReceiptReport::attach(form);
     showAndWait(form);
     printOnce(form, probe); // warms caches, creates the preview's settings file
@@ -399,7 +399,7 @@ struct Steps
 Steps printSteps(const QString &under, int rounds)
 {
     BenchAppDir appDir(under);
-    TForm1 form(appDir.path());
+    MainWindow form(appDir.path());
     fillReceipt(form);
     std::vector<double> store, load, prepare, render;
     report::Report receipt;
@@ -434,12 +434,13 @@ Steps printSteps(const QString &under, int rounds)
 
 // The baseline: the same receipt's texts drawn straight onto an A4 image at 96 dpi with one
 // QPainter call each, header fields above, one line per item, totals below.
-double directPaintMs(TForm1 &form, int rounds)
+double directPaintMs(MainWindow &form, int rounds)
 {
-    QStringList header = {form.DateTimePicker1->date().toString(Qt::ISODate),
-                          form.ComboBox1->currentText(), form.Edit1->text(), form.Edit2->text(),
-                          form.Edit3->text(), form.Edit4->text(), form.Edit5->text(),
-                          form.Edit6->text(), form.Edit7->text()};
+    QStringList header = {form.dateEdit->date().toString(Qt::ISODate),
+                          form.categoryBox->currentText(), form.numberEdit->text(),
+                          form.customerEdit->text(),       form.addressEdit->text(),
+                          form.issuerEdit->text(),         form.payeeEdit->text(),
+                          form.remarkEdit->text(),         form.capitalsEdit->text()};
     const ItemGrid &grid = form.grid();
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPointSizeF(10);
@@ -502,7 +503,7 @@ int runPrint(int rounds)
         return 0;
 
     BenchAppDir appDir;
-    TForm1 form(appDir.path());
+    MainWindow form(appDir.path());
     fillReceipt(form);
     const double baseline = directPaintMs(form, std::max(rounds, 50));
     std::printf("baseline, the same receipt's texts painted directly onto an A4 image: %.2f ms\n",
@@ -520,7 +521,7 @@ int runMemory(int cycles)
     PreviewProbe probe;
     qApp->installEventFilter(&probe);
     BenchAppDir appDir;
-    TForm1 form(appDir.path());
+    MainWindow form(appDir.path());
     ReceiptReport::attach(form);
     showAndWait(form);
     printOnce(form, probe);
@@ -557,7 +558,7 @@ int main(int argc, char *argv[])
     if (mode == u"shot" && argc > 2) {
         // A picture of the main window as the benchmarks see it, to check that it looks right.
         BenchAppDir appDir;
-        TForm1 form(appDir.path());
+        MainWindow form(appDir.path());
         showAndWait(form);
         fillReceipt(form);
         QCoreApplication::processEvents();

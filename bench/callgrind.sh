@@ -18,7 +18,7 @@ for program in piaoju bench_bare_window; do
 done
 
 echo "== instructions: print command, 1 warm-up + 5 clicks on disk and 1 + 5 on /dev/shm =="
-PIAOJU_BENCH_QUIET=1 valgrind -q --tool=callgrind --toggle-collect='TForm1::ToolButton8Click()' \
+PIAOJU_BENCH_QUIET=1 valgrind -q --tool=callgrind --toggle-collect='MainWindow::print()' \
     --callgrind-out-file="$out/print" "$bin/bench_ui" print 5 >/dev/null 2>&1
 echo "12 clicks: $(count "$out/print")"
 

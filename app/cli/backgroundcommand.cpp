@@ -2,7 +2,7 @@
 #include "inputfile.h"
 
 #include "core/error.h"
-#include "report/outputpath.h"
+#include "core/outputpath.h"
 #include "report/report.h"
 #include "report/scanimage.h"
 #include "report/scanregistration.h"
@@ -16,10 +16,13 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
-// background TEMPLATE SCAN [--out FILE]: registers the scan of the paper form by itself, embeds it
-// as the first page's background and says where it lies, for scripts and tests.
+// background TEMPLATE SCAN [--out FILE] [--turn DEGREES] [--mark PX,PY,X,Y --mark PX,PY,X,Y]:
+// registers the scan of the paper form (by itself, or by two reference marks), embeds it as the
+// first page's background and says how and where it lies, for scripts and tests. A scan it cannot
+// place within the tolerance is refused with the cause and a non-zero exit.
 
 namespace {
 
@@ -28,11 +31,16 @@ constexpr double SameLine = 0.05;
 
 int backgroundUsage()
 {
-    QTextStream(stderr) << "usage: piaoju-cli background TEMPLATE SCAN [--out FILE]\n"
-                           "  places the scanned paper form SCAN (PNG or JPEG) on the page of\n"
-                           "  TEMPLATE by itself, embeds it and writes the template to FILE (default:\n"
-                           "  back to TEMPLATE); prints the scan's pixel-to-page mapping and the\n"
-                           "  form's rules as JSON\n";
+    QTextStream(stderr) << "usage: piaoju-cli background TEMPLATE SCAN [--out FILE] [--turn DEGREES]\n"
+                           "                            [--mark PX,PY,X,Y --mark PX,PY,X,Y]\n"
+                           "  places the scanned paper form SCAN (PNG, JPEG, TIFF or PDF) on the page of\n"
+                           "  TEMPLATE, embeds it and writes the template to FILE (default: back to\n"
+                           "  TEMPLATE); prints the method, any warnings, the scan's pixel-to-page\n"
+                           "  mapping and the form's rules as JSON. Exits 1 when it cannot place\n"
+                           "  the scan within 0.1 mm (sheet edges) or 0.3 mm, saying why.\n"
+                           "  --turn   the scan is turned clockwise by 90, 180 or 270 degrees\n"
+                           "  --mark   a reference mark: pixel PX,PY on the scan lies at X,Y mm on\n"
+                           "           the sheet; two of them place a scan whose place is unknown\n";
     return 2;
 }
 
@@ -64,18 +72,35 @@ int runBackgroundCommand(const QStringList &arguments)
 {
     QStringList paths;
     QString outPath;
+    std::optional<int> turns;
+    QList<report::ScanRegistration::Mark> marks;
     for (int i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == u"--out") {
             if (i + 1 >= arguments.size())
                 return backgroundUsage();
             outPath = arguments[++i];
+        } else if (arguments[i] == u"--turn") {
+            bool ok = false;
+            const int degrees = i + 1 < arguments.size() ? arguments[++i].toInt(&ok) : -1;
+            if (!ok || degrees < 0 || degrees >= 360 || degrees % 90 != 0)
+                return backgroundUsage();
+            turns = degrees / 90;
+        } else if (arguments[i] == u"--mark") {
+            const QStringList parts = i + 1 < arguments.size() ? arguments[++i].split(u',') : QStringList();
+            double values[4] = {};
+            bool ok = parts.size() == 4;
+            for (int k = 0; ok && k < 4; ++k)
+                values[k] = parts[k].trimmed().toDouble(&ok);
+            if (!ok)
+                return backgroundUsage();
+            marks.append({QPointF(values[0], values[1]), QPointF(values[2], values[3])});
         } else if (arguments[i].startsWith(u"--")) {
             return backgroundUsage();
         } else {
             paths.append(arguments[i]);
         }
     }
-    if (paths.size() != 2)
+    if (paths.size() != 2 || (!marks.isEmpty() && marks.size() != 2) || (turns && !marks.isEmpty()))
         return backgroundUsage();
     const QString &templatePath = paths[0];
     const QString &scanPath = paths[1];
@@ -87,20 +112,24 @@ int runBackgroundCommand(const QStringList &arguments)
         requireInputFile(templatePath, QStringLiteral("TEMPLATE"), QStringLiteral("模板文件"));
         requireInputFile(scanPath, QStringLiteral("SCAN"), QStringLiteral("扫描图片"));
         // The template may be written back in place; a folder, device, FIFO or the scan may not.
-        report::OutputPath::check(outPath, {scanPath});
+        OutputPath::check(outPath, {scanPath});
         report::Report templateReport;
         report::loadTemplate(templateReport, templatePath);
         if (templateReport.pageCount() == 0)
             throw Error(QStringLiteral("模板 %1 没有页面。").arg(templatePath));
-        QFile scanFile(scanPath);
-        if (!scanFile.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("无法读取扫描图片 %1：%2").arg(scanPath, scanFile.errorString()));
-        const QByteArray scanData = scanFile.readAll();
+        const report::ScanImage::Scan read = report::ScanImage::readFile(scanPath);
+        for (const QString &note : read.notes)
+            err << note << '\n';
+        const QByteArray &scanData = read.fileData;
 
         report::Page &page = templateReport.page(0);
-        const QImage scan = report::ScanImage::decode(scanData);
-        const report::ScanRegistration::Result result = report::ScanRegistration::registerScan(
-            scan, report::ScanImage::statedDpi(scanData), page.size());
+        const QImage &scan = read.image;
+        // Marks are given in the file's own pixels; the image may have been read smaller.
+        for (auto &mark : marks)
+            mark.pixel = read.fileToImage.map(mark.pixel);
+        const report::ScanRegistration::Result result = marks.isEmpty()
+            ? report::ScanRegistration::registerScan(scan, read.dpi, page.size(), turns)
+            : report::ScanRegistration::registerMarks(scan, read.dpi, marks[0], marks[1], page.size());
 
         report::PageBackground background;
         report::ScanRegistration::place(result.pixelToPage, scan.size(), &background);
@@ -110,23 +139,31 @@ int runBackgroundCommand(const QStringList &arguments)
         page.background = background;
         report::saveTemplate(templateReport, outPath);
 
-        const QTransform &t = result.pixelToPage;
+        // In the file's own pixels, for scripts that know only the file.
+        const QTransform t = read.fileToImage * result.pixelToPage;
         QJsonObject rules;
         rules.insert(u"horizontal"_qs, positions(result.rules, Qt::Horizontal));
         rules.insert(u"vertical"_qs, positions(result.rules, Qt::Vertical));
         QJsonObject answer;
+        answer.insert(u"method"_qs, report::ScanRegistration::methodKey(result.method));
+        answer.insert(u"warnings"_qs, QJsonArray::fromStringList(result.warnings));
         answer.insert(u"pixelToPage"_qs,
                       QJsonArray{t.m11(), t.m21(), t.dx(), t.m12(), t.m22(), t.dy()});
         answer.insert(u"rules"_qs, rules);
         QTextStream(stdout) << QJsonDocument(answer).toJson(QJsonDocument::Compact) << '\n';
-        err << (result.method == report::ScanRegistration::Method::SheetEdges
-                    ? QStringLiteral("按纸张边缘定位")
-                    : QStringLiteral("按图片分辨率和表格线定位"))
-            << QStringLiteral("，旋转 %1°，找到 %2 条表格线。")
+        err << report::ScanRegistration::methodText(result.method)
+            << QStringLiteral("定位，旋转 %1°，找到 %2 条表格线。")
                    .arg(background.rotation, 0, 'f', 2)
                    .arg(result.rules.size())
             << '\n';
+        for (const QString &warning : result.warnings)
+            err << QStringLiteral("注意：") << warning << '\n';
         return 0;
+    } catch (const report::ScanRegistration::Refusal &refusal) {
+        err << "error: " << refusal.message() << '\n';
+        if (refusal.asksForMarks())
+            err << QStringLiteral("两个参考点：--mark 像素X,像素Y,纸上X毫米,纸上Y毫米（给两次）") << '\n';
+        return 1;
     } catch (const Error &error) {
         err << "error: " << error.message() << '\n';
         return 1;

@@ -107,22 +107,18 @@ int runJournalCommand(const QStringList &arguments)
         Journal journal(Journal::locationFor(url, options.databasePath), options.databasePath);
 
         if (action == u"list"_qs) {
-            QList<JournalRecord> page = journal.database().search(options.filter, 500);
-            while (!page.isEmpty()) {
-                for (const JournalRecord &record : page) {
-                    if (options.json) {
-                        out << QString::fromUtf8(QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact))
-                            << '\n';
-                    } else {
-                        out << record.header.invoiceDate.toString(u"yyyy-MM-dd"_qs) << '\t'
-                            << record.header.number << '\t' << record.header.customer << '\t' << record.total
-                            << '\t' << record.printedAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_qs)
-                            << '\t' << record.id.toString(QUuid::WithoutBraces) << '\n';
-                    }
+            journal.database().forEach(options.filter, [&](const JournalRecord &record) {
+                if (options.json) {
+                    out << QString::fromUtf8(QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact)) << '\n';
+                    return;
                 }
-                const JournalRecord last = page.last();
-                page = journal.database().search(options.filter, 500, &last);
-            }
+                out << record.header.invoiceDate.toString(u"yyyy-MM-dd"_qs) << '\t' << record.header.number << '\t'
+                    << record.header.customer << '\t' << record.total << '\t'
+                    << record.printedAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_qs) << '\t'
+                    << record.storedId << '\n';
+            });
+            for (const QString &notice : journal.database().notices())
+                err << "注意：" << notice << '\n';
             if (!options.json) {
                 const JournalSummary summary = journal.database().summary(options.filter);
                 out << "共 " << summary.count << " 张，合计 " << QString::number(summary.sum, 'f', 2) << '\n';
@@ -132,13 +128,19 @@ int runJournalCommand(const QStringList &arguments)
         if (action == u"export"_qs) {
             if (options.csvPath.isEmpty())
                 return usage(err);
-            const qint64 count = JournalCsv::exportTo(journal.database(), options.filter, options.csvPath);
+            const qint64 count = JournalCsv::exportTo(journal.database(), options.filter, options.csvPath,
+                                                            journal.files());
             err << "已导出 " << count << " 张票据到 " << options.csvPath << '\n';
             return 0;
         }
         if (action == u"sync"_qs) {
             const Journal::SyncResult result = journal.sync();
             out << "已发送 " << result.sent << " 张，等待发送 " << result.pending << " 张\n";
+            for (const auto &[target, count] : result.elsewhere) {
+                out << "另有 " << count << " 张等待发送到 "
+                    << (target.isEmpty() ? u"共享票据记录（未注明是哪一个）"_qs : target)
+                    << "，不在当前的票据记录 " << journal.location().display() << " 中；请用 --journal 指定它来发送\n";
+            }
             if (!result.error.isEmpty()) {
                 err << "error: " << result.error << '\n';
                 return 1;

@@ -25,8 +25,10 @@ int printUsage()
     QTextStream(stderr) << "usage: piaoju-cli print --db D [--template T] [--printer NAME] [--copies N]\n"
                            "  prints the receipt stored in D through template T (default: the\n"
                            "  printpf.fr3 beside the program) on printer NAME (default: the\n"
-                           "  template's printer); texts that do not fit their boxes are listed\n"
-                           "  on standard error\n";
+                           "  template's printer, else the system's default printer; when that\n"
+                           "  is not installed nothing is printed); texts that do not fit their\n"
+                           "  boxes are listed on standard error; a barcode that cannot be\n"
+                           "  printed at the printer's resolution stops it (exit 1)\n";
     return 2;
 }
 
@@ -77,9 +79,14 @@ int runPrintCommand(const QStringList &arguments)
         if (!printerName.isEmpty() && !printers.contains(printerName))
             throw Error(QStringLiteral("没有名为“%1”的打印机；已安装的打印机：%2")
                             .arg(printerName, printers.join(QStringLiteral("、"))));
-        const QString target = printerName.isEmpty()
-            ? catalog.resolve(templateReport.printOptions().printerName)
-            : printerName;
+        QString target = printerName;
+        if (target.isEmpty()) {
+            // Nobody is there to confirm a printer put in the place of the one meant.
+            const PrinterCatalog::Choice choice = catalog.choose(templateReport.printOptions().printerName);
+            if (choice.printer.isEmpty())
+                throw Error(QStringLiteral("%1；没有打印。请用 --printer 指定打印机。").arg(choice.problem));
+            target = choice.printer;
+        }
 
         report::LayoutEngine engine(templateReport);
         engine.addDataset(&store.dataset());
@@ -104,7 +111,7 @@ int runPrintCommand(const QStringList &arguments)
         // The queue lists the job under the template's name.
         printer.setDocName(QFileInfo(templatePath).completeBaseName());
         printer.setCopyCount(copies > 0 ? copies : qMax(1, templateReport.printOptions().copies));
-        ReportPrinting::print(prepared, printer);
+        ReportPrinting::print(prepared, printer, 0, &templateReport);
         err << QStringLiteral("已发送到打印机“%1”，%2 页。").arg(target).arg(prepared.pages.size())
             << '\n';
         return 0;

@@ -5,8 +5,10 @@
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "core/receiptheader.h"
+#include "report/barcodecheck.h"
 #include "report/layoutengine.h"
-#include "report/outputpath.h"
+#include "core/outputpath.h"
+#include "journal/journal.h"
 #include "report/report.h"
 #include "report/reportexport.h"
 #include "report/templatefile.h"
@@ -33,7 +35,8 @@ int renderUsage()
                            "  inch (10 to 600, default 150). FILE must be a new or regular file\n"
                            "  other than D and T. With --json, first stores receipt R (JSON as for\n"
                            "  store; - for standard input) in D and keeps it in the journal\n"
-                           "  (--journal URL, else journal.db beside D)\n";
+                           "  (--journal URL, else journal.db beside D). A barcode that cannot be\n"
+                           "  printed at 300 dpi writes nothing and exits 1\n";
     return 2;
 }
 
@@ -93,12 +96,14 @@ int runRenderCommand(const QStringList &arguments)
     QTextStream err(stderr);
     try {
         if (!jsonPath.isEmpty()) {
+            // A journal that cannot take the receipt is found before anything is stored.
+            Journal(Journal::locationFor(journalUrl, databasePath), databasePath).verify();
             // Store and render in one process: the receipt goes in first, exactly as store does.
             ReceiptStore target(databasePath);
             ReceiptHeader header;
             ItemGrid grid;
             storeReceiptJson(readReceiptJson(jsonPath), target, header, grid);
-            // As store does: the receipt is also kept in the journal.
+            // Written out for the customer, the receipt is issued: it goes into the journal.
             if (!journalReceipt(header, grid, journalUrl, databasePath))
                 return 3;
         }
@@ -108,7 +113,7 @@ int runRenderCommand(const QStringList &arguments)
         requireInputFile(templatePath, QStringLiteral("--template"), QStringLiteral("模板文件"));
         const QStringList inputs = {databasePath, templatePath};
         // Refused before any work, and again by the export for each file it writes.
-        report::OutputPath::check(outPath, inputs);
+        OutputPath::check(outPath, inputs);
         ReceiptStore store(databasePath);
         store.open();
         report::Report templateReport;
@@ -127,6 +132,20 @@ int runRenderCommand(const QStringList &arguments)
                                     .arg(QDir::toNativeSeparators(databasePath),
                                          QDir::toNativeSeparators(templatePath),
                                          QDir::toNativeSeparators(outPath))
+                << '\n';
+            return 1;
+        }
+        // A code no scanner could read is not written at all, rather than as a picture that
+        // looks right; checked at the resolution a PDF or PNG is printed at later.
+        const QStringList unprintable = report::BarcodeCheck::check(
+            prepared, report::BarcodeCheck::ExportDpi, &templateReport);
+        if (!unprintable.isEmpty()) {
+            for (const QString &line : unprintable) {
+                if (!prepared.errors.contains(line)) // a code that did not encode is listed above
+                    err << line << '\n';
+            }
+            err << "error: " << QStringLiteral("有条码无法打印，没有写出 %1。")
+                                    .arg(QDir::toNativeSeparators(outPath))
                 << '\n';
             return 1;
         }

@@ -44,16 +44,19 @@ bool journalReceipt(const ReceiptHeader &header, const ItemGrid &grid, const QSt
 int runStoreCommand(const QStringList &arguments)
 {
     QTextStream err(stderr);
-    QString journalUrl;
     QStringList positional;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == u"--journal"_qs && i + 1 < arguments.size())
-            journalUrl = arguments[++i];
-        else
-            positional << arguments[i];
+        if (arguments[i] == u"--journal"_qs) {
+            // Storing issues nothing: only a receipt that is printed or written out goes into the
+            // journal, so store has no journal to name.
+            err << "error: store 只把票据存入数据库 DB，不记入票据记录（票据打印或导出时才记入），"
+                   "所以不接受 --journal。\n";
+            return 2;
+        }
+        positional << arguments[i];
     }
     if (positional.size() != 1 || positional.front().startsWith(u"--"_qs)) {
-        err << "usage: piaoju-cli store [--journal URL] DB < receipt.json\n";
+        err << "usage: piaoju-cli store DB < receipt.json\n";
         return 2;
     }
     const QString databasePath = positional.front();
@@ -65,10 +68,6 @@ int runStoreCommand(const QStringList &arguments)
         ItemGrid grid;
         ReceiptStore store(databasePath);
         storeReceiptJson(input.readAll(), store, header, grid);
-
-        // The receipt is stored; a journal that fails now must not undo that, only say so.
-        if (!journalReceipt(header, grid, journalUrl, databasePath))
-            return 3;
     } catch (const Error &error) {
         // The store's own messages name the file; the input's say where in the receipt.
         const QString path = QDir::toNativeSeparators(QFileInfo(databasePath).absoluteFilePath());

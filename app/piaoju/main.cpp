@@ -4,8 +4,8 @@
 #include "ui/application.h"
 #include "ui/mainwindow/icons.h"
 #include "ui/mainwindow/qttranslation.h"
+#include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/receiptreport.h"
-#include "ui/mainwindow/tform1.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -59,11 +59,11 @@ int main(int argc, char *argv[])
     app.setWindowIcon(Icons::programIcon());
     // Creating the window opens the receipt database; the first show resets the entry. The data
     // files live in AppDir, or in the user's data folder when AppDir is not writable.
-    TForm1 form1(DataFiles::directory());
-    ReceiptReport::attach(form1); // frxReport1: the print command shows the preview
+    MainWindow window(DataFiles::directory());
+    ReceiptReport::attach(window); // the print command shows the preview
     ExitAfterFirstPaint benchHook;
     if (qEnvironmentVariableIsSet("PIAOJU_BENCH_EXIT_AFTER_SHOW"))
-        form1.installEventFilter(&benchHook);
-    form1.show();
+        window.installEventFilter(&benchHook);
+    window.show();
     return app.exec();
 }

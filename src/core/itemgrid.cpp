@@ -65,7 +65,14 @@ void ItemGrid::applyLineRule(int row)
     if (!std::isfinite(total)) {
         throw RangeError(QStringLiteral("金额列的合计超出可以计算的范围。请检查金额列的内容。"));
     }
-    m_capitals = AmountToCapitals(NumberText::format(total));
+    try {
+        m_capitals = AmountToCapitals(NumberText::format(total));
+    } catch (...) {
+        // A total with too many digits has no capitals; the old text would contradict the footer.
+        m_capitals.clear();
+        Q_EMIT capitalsChanged(m_capitals);
+        throw;
+    }
     Q_EMIT capitalsChanged(m_capitals);
 }
 

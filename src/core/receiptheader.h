@@ -7,13 +7,13 @@
 // figures is not here: it is always the item grid's column total.
 struct ReceiptHeader
 {
-    QDate invoiceDate;  // 开票时间, DateTimePicker1
-    QString category;   // 行业分类, ComboBox1
-    QString number;     // 发票号码, Edit1
-    QString customer;   // 顾客名称, Edit2
-    QString address;    // 地址, Edit3
-    QString capitals;   // 大写金额, Edit7
-    QString issuer;     // 开票人, Edit4
-    QString payee;      // 收款人, Edit5
-    QString remark;     // 备注, Edit6
+    QDate invoiceDate; // 开票时间
+    QString category;  // 行业分类
+    QString number;    // 发票号码
+    QString customer;  // 顾客名称
+    QString address;   // 地址
+    QString capitals;  // 大写金额
+    QString issuer;    // 开票人
+    QString payee;     // 收款人
+    QString remark;    // 备注
 };

@@ -10,15 +10,27 @@ JournalLocation Journal::locationFor(const QString &url, const QString &database
 Journal::Journal(JournalLocation location, const QString &databasePath, QString seat)
     : m_database(std::move(location), std::move(seat))
     , m_outbox(JournalOutbox::pathBeside(databasePath))
+    , m_databasePath(databasePath)
 {
+}
+
+QStringList Journal::files() const
+{
+    return m_database.files() + QStringList{m_outbox.path(), m_databasePath};
 }
 
 Journal::~Journal() = default;
 
+void Journal::verify()
+{
+    if (!isShared())
+        m_database.open(JournalDatabase::Access::Read);
+}
+
 void Journal::record(const JournalRecord &record)
 {
     if (isShared())
-        m_outbox.add(record);
+        m_outbox.add(record, location().display());
     else
         m_database.store(record);
 }
@@ -26,11 +38,26 @@ void Journal::record(const JournalRecord &record)
 Journal::SyncResult Journal::sync()
 {
     SyncResult result;
-    if (!isShared())
+    // Records waiting for other journals stay for them, and are told.
+    const auto tellOthers = [this, &result] {
+        try {
+            for (const auto &[journal, count] : m_outbox.waiting()) {
+                const bool forThis = isShared() && (journal.isEmpty() || journal == location().display());
+                if (!forThis)
+                    result.elsewhere.append({journal, count});
+            }
+        } catch (const Error &error) {
+            if (result.error.isEmpty())
+                result.error = error.message();
+        }
+    };
+    if (!isShared()) {
+        tellOthers();
         return result;
+    }
     try {
         for (;;) {
-            const QList<JournalRecord> batch = m_outbox.pending(100);
+            const QList<JournalRecord> batch = m_outbox.pending(100, location().display());
             if (batch.isEmpty())
                 break;
             for (const JournalRecord &record : batch) {
@@ -47,15 +74,16 @@ Journal::SyncResult Journal::sync()
         m_database.close();
     }
     try {
-        result.pending = m_outbox.count();
+        result.pending = m_outbox.count(location().display());
     } catch (const Error &error) {
         if (result.error.isEmpty())
             result.error = error.message();
     }
+    tellOthers();
     return result;
 }
 
 int Journal::pendingCount()
 {
-    return isShared() ? m_outbox.count() : 0;
+    return isShared() ? m_outbox.count(location().display()) : 0;
 }

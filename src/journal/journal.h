@@ -21,7 +21,14 @@ public:
     ~Journal();
 
     const JournalLocation &location() const { return m_database.location(); }
+    // What an export must never overwrite: the journal's files, the outbox, the receipt database.
+    QStringList files() const;
     bool isShared() const { return location().isShared(); }
+
+    // Throws Error when the journal file is there but is no journal this program may write into
+    // (reads it only): asked before a receipt is stored, so that nothing is stored for a receipt
+    // that could not be journaled. A shared journal is not asked (the outbox takes the receipt).
+    void verify();
 
     // Throws Error when the print could be kept neither in the journal nor in the outbox.
     void record(const JournalRecord &record);
@@ -31,6 +38,9 @@ public:
         int sent = 0;
         int pending = 0;
         QString error; // empty when everything waiting was sent
+        // Records in the outbox that wait for other journals (by name, empty: none named, when
+        // this journal is local), untouched.
+        QList<std::pair<QString, int>> elsewhere;
     };
     // Sends what waits in the outbox (nothing to do for a local journal). Never throws for an
     // unreachable server: the records wait for the next time.
@@ -44,4 +54,5 @@ public:
 private:
     JournalDatabase m_database;
     JournalOutbox m_outbox;
+    QString m_databasePath;
 };

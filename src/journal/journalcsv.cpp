@@ -3,6 +3,7 @@
 #include "journaldatabase.h"
 
 #include "core/error.h"
+#include "core/outputpath.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -68,22 +69,19 @@ QByteArray line(const QStringList &fields, const QList<bool> &isNumber)
     return cells.join(u',').toUtf8() + "\r\n";
 }
 
-qint64 exportTo(JournalDatabase &journal, const JournalFilter &filter, const QString &path)
+qint64 exportTo(JournalDatabase &journal, const JournalFilter &filter, const QString &path,
+                const QStringList &protectedFiles)
 {
+    OutputPath::check(path, journal.files() + protectedFiles);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(u"无法写入 %1：%2"_qs.arg(QDir::toNativeSeparators(path), file.errorString()));
     file.write("\xEF\xBB\xBF");
     file.write(line(columns()));
-    qint64 count = 0;
-    QList<JournalRecord> page = journal.search(filter, 500);
-    while (!page.isEmpty()) {
-        for (const JournalRecord &record : page)
-            file.write(line(row(record), NumberColumns));
-        count += page.size();
-        const JournalRecord last = page.last();
-        page = journal.search(filter, 500, &last);
-    }
+    const qint64 count = journal.forEach(filter, [&file](const JournalRecord &record) {
+        if (file.write(line(row(record), NumberColumns)) < 0)
+            throw Error(u"无法写入 %1：%2"_qs.arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+    });
     if (!file.commit())
         throw Error(u"无法写入 %1：%2"_qs.arg(QDir::toNativeSeparators(path), file.errorString()));
     return count;

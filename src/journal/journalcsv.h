@@ -3,6 +3,7 @@
 #include "journalfilter.h"
 
 #include <QString>
+#include <QStringList>
 
 class JournalDatabase;
 struct JournalRecord;
@@ -18,7 +19,9 @@ QStringList row(const JournalRecord &record);
 QByteArray line(const QStringList &fields, const QList<bool> &isNumber = {});
 
 // Every receipt the filter lists, newest first, read page by page, written through QSaveFile.
-// Returns how many. Throws Error.
-qint64 exportTo(JournalDatabase &journal, const JournalFilter &filter, const QString &path);
+// The path is checked first (OutputPath): it is never the journal's own files nor one of
+// `protectedFiles` (the receipt database, the outbox). Returns how many. Throws Error.
+qint64 exportTo(JournalDatabase &journal, const JournalFilter &filter, const QString &path,
+                const QStringList &protectedFiles = {});
 
 } // namespace JournalCsv

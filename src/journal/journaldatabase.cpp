@@ -1,10 +1,13 @@
 #include "journaldatabase.h"
 
+#include "journalschema.h"
+#include "scannednumbers.h"
 #include "receiptnumber.h"
 
 #include "core/error.h"
 
 #include <QAtomicInteger>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -27,11 +30,19 @@ QString timeText(const QDateTime &time)
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
+// This program writes ISO 8601 in UTC with milliseconds; another program or an older version may
+// write "2024-01-05 10:00:00", without milliseconds or with an offset. A time without an offset is UTC.
 QDateTime timeFrom(const QVariant &value)
 {
-    QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-    time.setTimeSpec(Qt::UTC);
-    return time;
+    QString text = value.toString().trimmed();
+    if (text.size() > 10 && text[10] == u' ')
+        text[10] = u'T';
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return time;
+    if (time.timeSpec() == Qt::LocalTime)
+        time.setTimeSpec(Qt::UTC);
+    return time.toUTC();
 }
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
@@ -40,38 +51,6 @@ const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 const QString ReceiptColumns = QStringLiteral(
     "id, invoice_date, category, number, customer, address, capitals, issuer, payee, remark, total, "
     "printed_at, host, user_name");
-
-// A text column: names compare byte by byte on both databases, so a prefix is a range the index
-// answers.
-QString textColumn(bool postgres)
-{
-    return postgres ? u"TEXT COLLATE \"C\" NOT NULL DEFAULT ''"_qs : u"TEXT NOT NULL DEFAULT ''"_qs;
-}
-
-QStringList schemaStatements(bool postgres)
-{
-    const QString text = textColumn(postgres);
-    const QString real = postgres ? u"DOUBLE PRECISION"_qs : u"REAL"_qs;
-    return {
-        u"CREATE TABLE IF NOT EXISTS journal_meta (key %1 PRIMARY KEY, value %1)"_qs.arg(text),
-        // One row per receipt: its first print. The fingerprint tells a reprint from a new receipt.
-        u"CREATE TABLE IF NOT EXISTS receipts (id %1 PRIMARY KEY, fingerprint %1 UNIQUE, "
-        "invoice_date %1, category %1, number %1, customer %1, address %1, capitals %1, issuer %1, "
-        "payee %1, remark %1, total %1, total_value %2 NOT NULL DEFAULT 0, printed_at %1, host %1, "
-        "user_name %1, search_text %1)"_qs.arg(text, real),
-        u"CREATE TABLE IF NOT EXISTS receipt_lines (receipt_id %1, line_no INTEGER NOT NULL, "
-        "item %1, unit %1, quantity %1, price %1, amount %1, PRIMARY KEY (receipt_id, line_no))"_qs.arg(text),
-        u"CREATE TABLE IF NOT EXISTS reprints (id %1 PRIMARY KEY, receipt_id %1, printed_at %1, "
-        "host %1, user_name %1)"_qs.arg(text),
-        u"CREATE TABLE IF NOT EXISTS customers (name %1 PRIMARY KEY, address %1, last_used %1)"_qs.arg(text),
-        u"CREATE TABLE IF NOT EXISTS items (name %1 PRIMARY KEY, unit %1, price %1, last_used %1)"_qs.arg(text),
-        u"CREATE TABLE IF NOT EXISTS number_claims (number %1 PRIMARY KEY, seat %1, claimed_at %1)"_qs.arg(text),
-        u"CREATE INDEX IF NOT EXISTS receipts_printed ON receipts (printed_at, id)"_qs,
-        u"CREATE INDEX IF NOT EXISTS receipts_date ON receipts (invoice_date)"_qs,
-        u"CREATE INDEX IF NOT EXISTS receipts_number ON receipts (number)"_qs,
-        u"CREATE INDEX IF NOT EXISTS reprints_receipt ON reprints (receipt_id)"_qs,
-    };
-}
 
 // Every character of `text` as a token of its own, so that the character index answers a search of
 // one or two characters as a phrase.
@@ -85,6 +64,11 @@ QString spacedCharacters(const QString &text)
         spaced += QString::fromUcs4(&c, 1);
     }
     return spaced;
+}
+
+qsizetype characterCount(const QString &text)
+{
+    return text.toUcs4().size();
 }
 
 QString phraseOf(const QString &text)
@@ -117,6 +101,13 @@ JournalDatabase::~JournalDatabase()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+QStringList JournalDatabase::files() const
+{
+    if (isPostgres())
+        return {};
+    return {m_location.path, m_location.path + u"-wal"_qs, m_location.path + u"-shm"_qs};
+}
+
 QSqlDatabase JournalDatabase::database() const
 {
     return QSqlDatabase::database(m_name, false);
@@ -132,18 +123,21 @@ void JournalDatabase::close()
     m_prepared.clear();
     QSqlDatabase db = database();
     db.close();
+    m_writable = false;
 }
 
-void JournalDatabase::ensureOpen()
+void JournalDatabase::ensureOpen(Access access)
 {
-    if (!isOpen())
-        open();
-}
-
-void JournalDatabase::open()
-{
-    if (isOpen())
+    if (isOpen() && (access == Access::Read || m_writable))
         return;
+    open(access);
+}
+
+void JournalDatabase::open(Access access)
+{
+    if (isOpen() && (access == Access::Read || m_writable))
+        return;
+    close();
     QSqlDatabase db = database();
     if (!db.isValid()) {
         throw Error(u"无法打开票据记录 %1：没有 PostgreSQL 的数据库驱动（请安装 libqt6sql6-psql）。"_qs
@@ -155,39 +149,134 @@ void JournalDatabase::open()
             db.setPort(m_location.port);
         db.setUserName(m_location.user);
         db.setDatabaseName(m_location.database);
-        db.setConnectOptions(u"connect_timeout=%1;application_name=piaoju"_qs.arg(m_connectTimeout));
-    } else {
-        // Never hand SQLite a file that is something else: it would be turned into a database.
-        const QFileInfo info(m_location.path);
-        if (info.exists() && info.size() > 0) {
-            QFile file(m_location.path);
-            static const QByteArray magic("SQLite format 3\0", 16);
-            if (!file.open(QIODevice::ReadOnly) || file.read(magic.size()) != magic)
-                throw Error(u"%1 不是票据记录文件（不是 SQLite 数据库），程序不会改动它。请移走或改名后再试。"_qs
-                                .arg(m_location.display()));
+        db.setConnectOptions(m_location.connectOptions(m_connectTimeout));
+        openConnection(db);
+        try {
+            QSqlQuery query(db);
+            // "already exists, skipping" on every start is no news.
+            exec(query, u"SET client_min_messages TO warning"_qs);
+            createSchema();
+        } catch (...) {
+            db.close();
+            throw;
         }
-        db.setDatabaseName(m_location.path);
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_qs);
+        m_writable = true;
+        return;
     }
+    if (!QFileInfo::exists(m_location.path)) {
+        if (access == Access::Read) {
+            // Nothing issued yet: an empty journal in memory answers, and no file is made for it.
+            db.setDatabaseName(u":memory:"_qs);
+            db.setConnectOptions({});
+            openConnection(db);
+            try {
+                createSchema();
+            } catch (...) {
+                db.close();
+                throw;
+            }
+            m_writable = false;
+            return;
+        }
+        createFile();
+    }
+    requireSqliteFile();
+    db.setDatabaseName(m_location.path);
+    db.setConnectOptions(access == Access::Read ? u"QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"_qs
+                                                : u"QSQLITE_BUSY_TIMEOUT=5000"_qs);
+    openConnection(db);
+    try {
+        // Nothing is written before the file has shown itself a journal.
+        const JournalSchema::FileState state = JournalSchema::inspect(db, m_location.display(), SchemaVersion);
+        QSqlQuery query(db);
+        if (access == Access::Read) {
+            exec(query, u"SELECT count(*) FROM sqlite_master WHERE name = 'receipts_text'"_qs);
+            m_textIndex = query.next() && query.value(0).toInt() > 0;
+            exec(query, u"SELECT count(*) FROM sqlite_master WHERE name = 'receipts_chars'"_qs);
+            m_charIndex = query.next() && query.value(0).toInt() > 0;
+            query.finish();
+            m_writable = false;
+            return;
+        }
+        if (state == JournalSchema::FileState::EarlierJournal)
+            exec(query, u"PRAGMA application_id = %1"_qs.arg(JournalSchema::ApplicationId));
+        // A print that was journaled stays journaled through a crash or a power cut.
+        exec(query, u"PRAGMA journal_mode=WAL"_qs);
+        exec(query, u"PRAGMA synchronous=FULL"_qs);
+        createSchema();
+    } catch (...) {
+        close();
+        throw;
+    }
+    m_writable = true;
+}
+
+void JournalDatabase::openConnection(QSqlDatabase &db)
+{
     if (!db.open()) {
         const QString message = db.lastError().text();
         db.close();
         throw Error(u"无法打开票据记录 %1：%2"_qs.arg(m_location.display(), message));
     }
-    try {
-        QSqlQuery query(db);
-        if (isPostgres()) {
-            // "already exists, skipping" on every start is no news.
-            exec(query, u"SET client_min_messages TO warning"_qs);
-        } else {
-            // A print that was journaled stays journaled through a crash or a power cut.
-            exec(query, u"PRAGMA journal_mode=WAL"_qs);
-            exec(query, u"PRAGMA synchronous=FULL"_qs);
+}
+
+void JournalDatabase::requireSqliteFile() const
+{
+    // Never hand SQLite a file that is something else: it would be turned into a database.
+    const QFileInfo info(m_location.path);
+    QFile file(m_location.path);
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly) || file.read(magic.size()) != magic) {
+        throw Error(u"%1 不是票据记录文件（不是 SQLite 数据库），程序不会改动它。请移走或改名后再试。"_qs
+                        .arg(m_location.display()));
+    }
+}
+
+void JournalDatabase::createFile()
+{
+    // Made whole under a name of its own, then put in place only where nothing is yet: an existing
+    // file of that name, made meanwhile, is never replaced.
+    const QFileInfo target(m_location.path);
+    const QString temporary = target.dir().filePath(u".%1.new-%2"_qs.arg(target.fileName(), m_name));
+    QFile::remove(temporary);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, m_name + u"-new"_qs);
+        db.setDatabaseName(temporary);
+        try {
+            if (!db.open())
+                throw Error(u"无法建立票据记录 %1：%2"_qs.arg(m_location.display(), db.lastError().text()));
+            QSqlQuery query(db);
+            if (!query.exec(u"PRAGMA application_id = %1"_qs.arg(JournalSchema::ApplicationId)))
+                throw Error(u"无法建立票据记录 %1：%2"_qs.arg(m_location.display(), query.lastError().text()));
+            if (!query.exec(u"BEGIN"_qs))
+                throw Error(u"无法建立票据记录 %1：%2"_qs.arg(m_location.display(), query.lastError().text()));
+            const QStringList statements = JournalSchema::statements(false)
+                                           + QStringList{JournalSchema::trigramIndexStatement(),
+                                                         JournalSchema::characterIndexStatement()};
+            for (const QString &statement : statements) {
+                // The text indexes only where this SQLite has FTS5; searches read the receipts otherwise.
+                if (!query.exec(statement) && !statement.contains(u"fts5"_qs))
+                    throw Error(u"无法建立票据记录 %1：%2"_qs.arg(m_location.display(), query.lastError().text()));
+            }
+            if (!query.exec(u"INSERT INTO journal_meta (key, value) VALUES ('schema_version', '%1')"_qs.arg(SchemaVersion))
+                || !query.exec(u"COMMIT"_qs))
+                throw Error(u"无法建立票据记录 %1：%2"_qs.arg(m_location.display(), query.lastError().text()));
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name + u"-new"_qs);
+            QFile::remove(temporary);
+            throw;
         }
-        createSchema();
-    } catch (...) {
         db.close();
-        throw;
+    }
+    QSqlDatabase::removeDatabase(m_name + u"-new"_qs);
+    QFile made(temporary);
+    if (!made.rename(m_location.path)) {
+        const QString reason = made.errorString();
+        QFile::remove(temporary);
+        if (!QFileInfo::exists(m_location.path))
+            throw Error(u"无法建立票据记录 %1：%2"_qs.arg(m_location.display(), reason));
     }
 }
 
@@ -199,13 +288,13 @@ void JournalDatabase::createSchema()
         // Seats starting together must not race each other's CREATE TABLE.
         if (isPostgres())
             exec(query, u"SELECT pg_advisory_xact_lock(7146385)"_qs);
-        for (const QString &statement : schemaStatements(isPostgres()))
+        for (const QString &statement : JournalSchema::statements(isPostgres()))
             exec(query, statement);
+        if (isPostgres())
+            createServerTextIndexes(query);
         // A trigram index answers a search for three or more characters without reading every
         // receipt; where SQLite lacks it, searches read the receipts instead.
-        m_textIndex = !isPostgres()
-                      && query.exec(u"CREATE VIRTUAL TABLE IF NOT EXISTS receipts_text USING fts5("
-                                    "search_text, content='', tokenize='trigram')"_qs);
+        m_textIndex = !isPostgres() && query.exec(JournalSchema::trigramIndexStatement());
         // Shorter searches go through an index of single characters (letters and digits; the
         // tokenizer leaves out the rest), made for the receipts already there when it is new.
         m_charIndex = false;
@@ -213,8 +302,7 @@ void JournalDatabase::createSchema()
             exec(query, u"SELECT count(*) FROM sqlite_master WHERE name = 'receipts_chars'"_qs);
             const bool existed = query.next() && query.value(0).toInt() > 0;
             query.finish();
-            m_charIndex = query.exec(u"CREATE VIRTUAL TABLE IF NOT EXISTS receipts_chars USING fts5("
-                                     "chars, content='', tokenize='unicode61 remove_diacritics 0')"_qs);
+            m_charIndex = query.exec(JournalSchema::characterIndexStatement());
             if (m_charIndex && !existed)
                 fillCharIndex();
         }
@@ -232,6 +320,39 @@ void JournalDatabase::createSchema()
         rollback();
         throw;
     }
+}
+
+void JournalDatabase::createServerTextIndexes(QSqlQuery &query)
+{
+    m_notices.clear();
+    // pg_trgm (postgresql-contrib; trusted, so the journal's owner may add it) answers searches
+    // of three or more characters from a GIN index. Where it may not be added, searches read
+    // every receipt, and the operator is told why.
+    exec(query, u"SAVEPOINT text_index"_qs);
+    m_serverTrigrams = query.exec(u"CREATE EXTENSION IF NOT EXISTS pg_trgm"_qs);
+    if (!m_serverTrigrams) {
+        const QString reason = query.lastError().databaseText();
+        exec(query, u"ROLLBACK TO SAVEPOINT text_index"_qs);
+        m_notices << u"共享票据记录 %1 不能使用 PostgreSQL 的 pg_trgm 扩展（%2），按文字查找会逐张读取票据，"
+                     "票据多时较慢。请让数据库管理员安装 postgresql-contrib 并在该数据库中执行 "
+                     "CREATE EXTENSION pg_trgm。"_qs.arg(m_location.display(), reason.trimmed());
+    } else {
+        exec(query, u"RELEASE SAVEPOINT text_index"_qs);
+        exec(query, u"CREATE INDEX IF NOT EXISTS receipts_search_trgm ON receipts USING gin (search_text gin_trgm_ops)"_qs);
+        // pg_trgm makes trigrams of the letters the database's character type knows: in the C
+        // locale Chinese has none, and the index cannot help.
+        exec(query, u"SELECT coalesce(array_length(show_trgm('张三丰'), 1), 0), current_setting('lc_ctype')"_qs);
+        if (query.next() && query.value(0).toInt() == 0) {
+            m_notices << u"共享票据记录 %1 的数据库区域设置（LC_CTYPE=%2）不能为中文建立索引，按中文查找会逐张读取票据。"
+                         "请用 UTF-8 区域设置建立数据库（例如 initdb --locale=C.UTF-8）。"_qs
+                             .arg(m_location.display(), query.value(1).toString());
+        }
+        query.finish();
+    }
+    // One or two characters are no trigram: the receipt's characters as an array, in a GIN index
+    // of their own, find the receipts holding all of them; strpos() keeps the match exact.
+    exec(query, u"CREATE INDEX IF NOT EXISTS receipts_search_chars ON receipts "
+                "USING gin (regexp_split_to_array(search_text, ''))"_qs);
 }
 
 void JournalDatabase::fail(const QString &what, const QSqlQuery &query) const
@@ -279,7 +400,7 @@ void JournalDatabase::rollback()
 
 JournalDatabase::Stored JournalDatabase::store(const JournalRecord &record)
 {
-    ensureOpen();
+    ensureOpen(Access::Write);
     QSqlQuery query(database());
     begin(query);
     try {
@@ -306,7 +427,7 @@ void JournalDatabase::storeAll(const QList<JournalRecord> &records)
 
 void JournalDatabase::storeEach(const std::function<bool(JournalRecord *)> &next)
 {
-    ensureOpen();
+    ensureOpen(Access::Write);
     QSqlQuery query(database());
     begin(query);
     try {
@@ -430,7 +551,7 @@ void JournalDatabase::fillCharIndex()
 
 bool JournalDatabase::shortTextByIndex(const QString &text)
 {
-    if (!m_charIndex || text.isEmpty() || text.size() >= 3)
+    if (!m_charIndex || text.isEmpty() || characterCount(text) >= 3)
         return false;
     // The index's tokens are the letters and digits that Unicode 6.1 knows: a search holding
     // anything else reads the receipts.
@@ -465,10 +586,32 @@ QString JournalDatabase::whereClause(const JournalFilter &filter, QVariantList *
         *values << filter.to.toString(DateFormat);
     }
     const QString text = filter.text.trimmed().toLower();
-    if (m_textIndex && text.size() >= 3) {
+    // The text's conditions are gathered apart: a receipt whose number a scanned text carries as
+    // a whole word matches it as well.
+    const qsizetype textStart = conditions.size();
+    // Trigrams are of characters: 𠮷野 is two, though three UTF-16 units.
+    if (m_textIndex && characterCount(text) >= 3) {
         // The index finds the candidates; instr() keeps the match exact.
         conditions << u"rowid IN (SELECT rowid FROM receipts_text WHERE receipts_text MATCH ?)"_qs;
         *values << phraseOf(text);
+    }
+    if (isPostgres() && !text.isEmpty()) {
+        const qsizetype characters = characterCount(text);
+        if (m_serverTrigrams && characters >= 3) {
+            QString pattern = text;
+            pattern.replace(u"\\"_qs, u"\\\\"_qs).replace(u"%"_qs, u"\\%"_qs).replace(u"_"_qs, u"\\_"_qs);
+            conditions << u"search_text LIKE ?"_qs;
+            *values << u'%' + pattern + u'%';
+        } else if (characters < 3) {
+            QStringList elements;
+            for (const char32_t c : text.toUcs4()) {
+                QString element = QString::fromUcs4(&c, 1);
+                element.replace(u"\\"_qs, u"\\\\"_qs).replace(u"\""_qs, u"\\\""_qs);
+                elements << u'"' + element + u'"';
+            }
+            conditions << u"regexp_split_to_array(search_text, '') @> CAST(? AS text[])"_qs;
+            *values << u'{' + elements.join(u',') + u'}';
+        }
     }
     if (byCharIndex) {
         conditions << u"rowid IN (SELECT rowid FROM receipts_chars WHERE receipts_chars MATCH ?)"_qs;
@@ -477,6 +620,20 @@ QString JournalDatabase::whereClause(const JournalFilter &filter, QVariantList *
     if (!text.isEmpty()) {
         conditions << (isPostgres() ? u"strpos(search_text, ?) > 0"_qs : u"instr(search_text, ?) > 0"_qs);
         *values << text;
+    }
+    const QStringList scanned = ScannedNumbers::candidates(filter.text);
+    if (!scanned.isEmpty()) {
+        const QStringList textConditions = conditions.mid(textStart);
+        conditions.resize(textStart);
+        conditions << u"((%1) OR number IN (%2))"_qs.arg(textConditions.join(u" AND "_qs),
+                                                         QStringList(scanned.size(), u"?"_qs).join(u", "_qs));
+        for (const QString &number : scanned)
+            *values << number;
+    }
+    if (!filter.numbers.isEmpty()) {
+        conditions << u"number IN (%1)"_qs.arg(QStringList(filter.numbers.size(), u"?"_qs).join(u", "_qs));
+        for (const QString &number : filter.numbers)
+            *values << number;
     }
     if (filter.minTotal) {
         conditions << u"total_value >= ?"_qs;
@@ -489,27 +646,33 @@ QString JournalDatabase::whereClause(const JournalFilter &filter, QVariantList *
     return conditions.isEmpty() ? QString() : u" WHERE "_qs + conditions.join(u" AND "_qs);
 }
 
+JournalRecord JournalDatabase::recordAt(const QSqlQuery &query)
+{
+    JournalRecord record;
+    record.id = QUuid::fromString(query.value(0).toString());
+    record.header.invoiceDate = QDate::fromString(query.value(1).toString(), DateFormat);
+    record.header.category = query.value(2).toString();
+    record.header.number = query.value(3).toString();
+    record.header.customer = query.value(4).toString();
+    record.header.address = query.value(5).toString();
+    record.header.capitals = query.value(6).toString();
+    record.header.issuer = query.value(7).toString();
+    record.header.payee = query.value(8).toString();
+    record.header.remark = query.value(9).toString();
+    record.total = query.value(10).toString();
+    record.storedId = query.value(0).toString();
+    record.storedPrintedAt = query.value(11).toString();
+    record.printedAt = timeFrom(query.value(11));
+    record.host = query.value(12).toString();
+    record.user = query.value(13).toString();
+    return record;
+}
+
 QList<JournalRecord> JournalDatabase::readRecords(QSqlQuery &query)
 {
     QList<JournalRecord> records;
-    while (query.next()) {
-        JournalRecord record;
-        record.id = QUuid::fromString(query.value(0).toString());
-        record.header.invoiceDate = QDate::fromString(query.value(1).toString(), DateFormat);
-        record.header.category = query.value(2).toString();
-        record.header.number = query.value(3).toString();
-        record.header.customer = query.value(4).toString();
-        record.header.address = query.value(5).toString();
-        record.header.capitals = query.value(6).toString();
-        record.header.issuer = query.value(7).toString();
-        record.header.payee = query.value(8).toString();
-        record.header.remark = query.value(9).toString();
-        record.total = query.value(10).toString();
-        record.printedAt = timeFrom(query.value(11));
-        record.host = query.value(12).toString();
-        record.user = query.value(13).toString();
-        records.append(record);
-    }
+    while (query.next())
+        records.append(recordAt(query));
     query.finish();
     readLines(records);
     return records;
@@ -522,7 +685,8 @@ void JournalDatabase::readLines(QList<JournalRecord> &records)
     QHash<QString, qsizetype> index;
     QVariantList ids;
     for (qsizetype i = 0; i < records.size(); ++i) {
-        const QString id = records[i].id.toString(QUuid::WithoutBraces);
+        const QString id = records[i].storedId.isNull() ? records[i].id.toString(QUuid::WithoutBraces)
+                                                        : records[i].storedId;
         index.insert(id, i);
         ids << id;
     }
@@ -559,18 +723,84 @@ QList<JournalRecord> JournalDatabase::search(const JournalFilter &filter, int li
     QVariantList values;
     QString where = whereClause(filter, &values, shortTextByIndex(filter.text.trimmed().toLower()));
     if (after) {
-        const QString afterTime = timeText(after->printedAt);
+        const bool stored = !after->storedId.isNull();
+        const QString afterTime = stored ? after->storedPrintedAt : timeText(after->printedAt);
         where += (where.isEmpty() ? u" WHERE "_qs : u" AND "_qs)
                  + u"(printed_at < ? OR (printed_at = ? AND id < ?))"_qs;
-        values << afterTime << afterTime << after->id.toString(QUuid::WithoutBraces);
+        values << afterTime << afterTime << (stored ? after->storedId : after->id.toString(QUuid::WithoutBraces));
     }
+    // PostgreSQL would walk the print-time index backwards until a page of matches turns up, and
+    // for a rare text or an old date that is every receipt: a search or a date range is found
+    // through its own indexes first (OFFSET 0 keeps the planner from merging the two), and only
+    // its hits are put in order. An unfiltered list keeps the walk, which is what it wants.
+    const bool filtered = !filter.text.trimmed().isEmpty() || filter.from.isValid() || filter.to.isValid();
+    const QString from = isPostgres() && filtered
+                             ? u"(SELECT %1 FROM receipts%2 OFFSET 0) AS hits"_qs.arg(ReceiptColumns, where)
+                             : u"receipts"_qs + where;
     QSqlQuery query(database());
     query.setForwardOnly(true);
     exec(query,
-         u"SELECT %1 FROM receipts%2 ORDER BY printed_at DESC, id DESC LIMIT %3"_qs
-             .arg(ReceiptColumns, where).arg(std::max(0, limit)),
+         u"SELECT %1 FROM %2 ORDER BY printed_at DESC, id DESC LIMIT %3"_qs
+             .arg(ReceiptColumns, from).arg(std::max(0, limit)),
          values);
     return readRecords(query);
+}
+
+qint64 JournalDatabase::forEach(const JournalFilter &filter,
+                                const std::function<void(const JournalRecord &)> &take)
+{
+    constexpr int PageSize = 500;
+    ensureOpen();
+    qint64 count = 0;
+    if (!isPostgres()) {
+        // One statement for the whole list: the text search runs once, not once a page, and the
+        // rows come in the order of their stored keys, each once.
+        QVariantList values;
+        const QString where = whereClause(filter, &values, shortTextByIndex(filter.text.trimmed().toLower()));
+        QSqlQuery query(database());
+        query.setForwardOnly(true);
+        exec(query, u"SELECT %1 FROM receipts%2 ORDER BY printed_at DESC, id DESC"_qs.arg(ReceiptColumns, where),
+             values);
+        QList<JournalRecord> batch;
+        const auto hand = [&] {
+            readLines(batch);
+            for (const JournalRecord &record : std::as_const(batch))
+                take(record);
+            count += batch.size();
+            batch.clear();
+        };
+        while (query.next()) {
+            batch.append(recordAt(query));
+            if (batch.size() == PageSize)
+                hand();
+        }
+        if (query.lastError().isValid())
+            fail(u"SELECT receipts"_qs, query);
+        query.finish();
+        hand();
+        return count;
+    }
+    // PostgreSQL would hand the whole result over at once: page by the stored keys instead.
+    QList<JournalRecord> page = search(filter, PageSize);
+    while (!page.isEmpty()) {
+        for (const JournalRecord &record : page)
+            take(record);
+        count += page.size();
+        if (page.size() < PageSize)
+            break;
+        const JournalRecord last = page.last();
+        page = search(filter, PageSize, &last);
+        // Each page starts strictly after the last key of the one before (the columns compare
+        // byte by byte); anything else would list the same receipts for ever.
+        if (!page.isEmpty()
+            && (page.front().storedPrintedAt.toUtf8() > last.storedPrintedAt.toUtf8()
+                || (page.front().storedPrintedAt == last.storedPrintedAt
+                    && page.front().storedId.toUtf8() >= last.storedId.toUtf8()))) {
+            throw Error(u"票据记录 %1 的排列有误（%2 之后又从 %3 开始），列表到此为止。"_qs
+                            .arg(m_location.display(), last.storedId, page.front().storedId));
+        }
+    }
+    return count;
 }
 
 JournalSummary JournalDatabase::summary(const JournalFilter &filter)
@@ -652,7 +882,11 @@ std::optional<std::pair<QString, QString>> JournalDatabase::itemDefaults(const Q
 
 QString JournalDatabase::proposeNumber(const QString &printed)
 {
-    ensureOpen();
+    // Before the first receipt is issued there is no journal file, nothing to claim against and
+    // nothing to make one for.
+    if (!isPostgres() && !QFileInfo::exists(m_location.path))
+        return ReceiptNumber::next(printed);
+    ensureOpen(Access::Write);
     QSqlQuery query(database());
     query.setForwardOnly(true);
     const QString now = timeText(QDateTime::currentDateTimeUtc());

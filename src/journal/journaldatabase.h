@@ -17,8 +17,8 @@
 
 // One connection to a journal (SQLite file or PostgreSQL database) and everything asked of it:
 // storing a print once, the list with its filters and pages, count and sum, completion and receipt
-// numbers. The schema is made on first use and carries its version. A connection belongs to the
-// thread that made it.
+// numbers. The schema carries its version; a journal file carries SQLite's application_id. A
+// connection belongs to the thread that made it.
 class JournalDatabase
 {
 public:
@@ -33,12 +33,25 @@ public:
     JournalDatabase &operator=(const JournalDatabase &) = delete;
 
     const JournalLocation &location() const { return m_location; }
+    // The files an SQLite journal lives in (with its write-ahead log); none for PostgreSQL.
+    QStringList files() const;
+
+    // What the operator should know about a shared journal once it is open (no trigram index
+    // allowed, a locale that cannot index Chinese); empty when all is well.
+    QStringList notices() const { return m_notices; }
 
     // How long opening waits for a PostgreSQL server (seconds).
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
 
-    // Opens and makes or checks the schema. Throws Error with the operator's message.
-    void open();
+    // Reading never writes: a journal file that does not exist reads as empty (and is not made),
+    // and an existing file is opened read-only once its mark and tables show it a journal.
+    // Writing makes a missing journal file as a new file, and writes into an existing one only
+    // after the same check (an unmarked journal of an earlier version is marked then).
+    enum class Access { Read, Write };
+
+    // Opens for `access` (reopens a journal opened for reading when writing is asked) and makes or
+    // checks the schema. Throws Error with the operator's message.
+    void open(Access access = Access::Read);
     bool isOpen() const;
     void close();
 
@@ -51,10 +64,15 @@ public:
     void storeEach(const std::function<bool(JournalRecord *)> &next);
 
     // The newest first (by print time); `after` continues a list after the last record of the
-    // page before. Only what a page shows is read.
+    // page before, by the keys as stored (whatever form another program wrote them in), so each
+    // page starts strictly after the one before. Only what a page shows is read.
     QList<JournalRecord> search(const JournalFilter &filter, int limit,
                                 const JournalRecord *after = nullptr);
     JournalSummary summary(const JournalFilter &filter);
+    // Every record the filter lists, in list order, its lines read a page at a time; returns how
+    // many. Costs one search however many pages (SQLite), and ends for certain: where it pages
+    // (PostgreSQL), a page that does not move on past the one before ends it with an Error.
+    qint64 forEach(const JournalFilter &filter, const std::function<void(const JournalRecord &)> &take);
     std::optional<JournalRecord> receipt(const QString &id);
 
     // Completion: names that start with `prefix` (at most `limit`), and what the latest receipt
@@ -75,8 +93,12 @@ public:
 private:
     bool isPostgres() const { return m_location.kind == JournalLocation::Kind::Postgres; }
     QSqlDatabase database() const;
-    void ensureOpen();
+    void ensureOpen(Access access = Access::Read);
+    void openConnection(QSqlDatabase &db);
+    void requireSqliteFile() const;
+    void createFile();
     void createSchema();
+    void createServerTextIndexes(QSqlQuery &query);
     Stored storeInTransaction(QSqlQuery &query, const JournalRecord &record);
     [[noreturn]] void fail(const QString &what, const QSqlQuery &query) const;
     void exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {});
@@ -90,6 +112,7 @@ private:
     void fillCharIndex();
     // Whether the character index answers `text` (trimmed and lower case) quicker than reading.
     bool shortTextByIndex(const QString &text);
+    static JournalRecord recordAt(const QSqlQuery &query);
     QList<JournalRecord> readRecords(QSqlQuery &query);
     void readLines(QList<JournalRecord> &records);
 
@@ -98,6 +121,9 @@ private:
     QString m_name;
     int m_connectTimeout = 3;
     QHash<QString, QSqlQuery> m_prepared;
+    bool m_writable = false;
+    bool m_serverTrigrams = false;
+    QStringList m_notices;
     bool m_textIndex = false;
     bool m_charIndex = false;
 };

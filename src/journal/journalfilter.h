@@ -2,11 +2,14 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 // What the journal's list shows: invoice dates from..to (both included), a text found in the
-// customer, number, remark or an item (any case), and a total from..to. Unset parts do not filter.
+// customer, number, remark or an item (any case) or holding a number that stands in the text as a
+// whole word (a scanned code, see ScannedNumbers), a total from..to, and only receipts numbered one
+// of `numbers`. Unset parts do not filter.
 struct JournalFilter
 {
     QDate from;
@@ -14,6 +17,7 @@ struct JournalFilter
     QString text;
     std::optional<double> minTotal;
     std::optional<double> maxTotal;
+    QStringList numbers;
 };
 
 // The count and sum of the totals of what a filter lists.

@@ -35,6 +35,10 @@ struct JournalRecord
     // Filled when read back: how often the receipt was printed again, and when last.
     int reprintCount = 0;
     QDateTime lastPrintedAt;
+    // Filled when read back: the id and print time exactly as the journal holds them (another
+    // program or an older version may write other forms), for continuing a list after this record.
+    QString storedId;
+    QString storedPrintedAt;
 
     // A new record (fresh id, now, this seat) of the receipt the fields and the grid show.
     static JournalRecord fromReceipt(const ReceiptHeader &header, const ItemGrid &grid);

@@ -39,4 +39,29 @@ QList<QRectF> BandPlacement::firstPage(const Page &page)
     return rects;
 }
 
+int BandPlacement::bandAbove(const Page &page, int bandIndex)
+{
+    if (bandIndex < 0 || bandIndex >= page.bands.size()
+        || page.bands[bandIndex].type == BandType::PageFooter)
+        return -1;
+    const bool header = page.bands[bandIndex].type == BandType::PageHeader;
+    // Page headers stack from the top margin, then the body bands, each in template order.
+    int above = -1;
+    for (int i = 0; i < page.bands.size(); ++i) {
+        const BandType type = page.bands[i].type;
+        if (type == BandType::PageFooter)
+            continue;
+        if (header) {
+            if (type == BandType::PageHeader && i < bandIndex)
+                above = i;
+        } else if (type == BandType::PageHeader) {
+            if (above < 0 || page.bands[above].type == BandType::PageHeader)
+                above = i;
+        } else if (i < bandIndex) {
+            above = i;
+        }
+    }
+    return above;
+}
+
 } // namespace report

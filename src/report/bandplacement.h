@@ -16,6 +16,11 @@ class BandPlacement
 {
 public:
     static QList<QRectF> firstPage(const Page &page);
+
+    // The band (index) whose bottom is the top of band bandIndex on the first page: the band
+    // printed just before it (a page header for the first band of the body). Its height is what
+    // moves the band up or down. -1 for page headers at the top margin and page footers.
+    static int bandAbove(const Page &page, int bandIndex);
 };
 
 } // namespace report

@@ -3,6 +3,7 @@
 #include "core/celldisplayformat.h"
 #include "core/numbertext.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QVariant>
@@ -60,13 +61,66 @@ QString grouped(const QString &fixed)
     return text;
 }
 
+// A date pattern as QDate::toString takes it: no "%" conversion, and a day, month or year in it.
+bool isDatePattern(const QString &pattern)
+{
+    return !pattern.startsWith(u'%')
+        && (pattern.contains(QStringLiteral("yy")) || pattern.contains(u'M')
+            || pattern.contains(u'd'));
+}
+
+QDate nearestCentury(QDate date, const QString &format)
+{
+    // Qt reads "yy" as 19yy; a receipt's date lies within a lifetime of today.
+    if (!date.isValid() || format.contains(QStringLiteral("yyyy")))
+        return date;
+    const int thisYear = QDate::currentDate().year();
+    while (date.year() < thisYear - 80)
+        date = date.addYears(100);
+    return date;
+}
+
 } // namespace
+
+QDate dateValue(const QVariant &value, const QLocale &locale)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return {};
+    QStringList formats{QStringLiteral("yyyy-MM-dd"),
+                        locale.dateFormat(QLocale::ShortFormat),
+                        locale.dateFormat(QLocale::LongFormat),
+                        QLocale().dateFormat(QLocale::ShortFormat),
+                        QLocale::c().dateFormat(QLocale::ShortFormat),
+                        QLocale::c().dateFormat(QLocale::LongFormat),
+                        QStringLiteral("yyyy/M/d"),
+                        QStringLiteral("yyyy.M.d"),
+                        QStringLiteral("yyyy年M月d日")};
+    formats.removeDuplicates();
+    for (const QString &format : std::as_const(formats)) {
+        // Month names in the locale's language first, then in English (the C locale's).
+        for (const QLocale &reading : {locale, QLocale::c()}) {
+            const QDate date = nearestCentury(reading.toDate(text, format), format);
+            if (date.isValid())
+                return date;
+        }
+    }
+    return {};
+}
 
 DisplayFormat::DisplayFormat(const QString &pattern)
     : m_pattern(pattern)
 {
     if (pattern.isEmpty())
         return;
+    if (isDatePattern(pattern)) {
+        m_kind = Kind::Date;
+        return;
+    }
     const QRegularExpressionMatch match = patternSyntax().match(pattern);
     if (!match.hasMatch()) {
         m_valid = false;
@@ -84,6 +138,11 @@ DisplayFormat::DisplayFormat(const QString &pattern)
 DisplayFormat DisplayFormat::number(int decimals)
 {
     return DisplayFormat(QStringLiteral("%2.%1f").arg(decimals));
+}
+
+DisplayFormat DisplayFormat::chineseDate()
+{
+    return DisplayFormat(QStringLiteral("yyyy年M月d日"));
 }
 
 DisplayFormat DisplayFormat::currency(int decimals)
@@ -106,6 +165,10 @@ QString DisplayFormat::format(const QVariant &value, const QLocale &locale) cons
         if (type == QMetaType::Double || type == QMetaType::Float)
             return NumberText::format(value.toDouble(), decimalSeparator(locale));
         return value.toString();
+    }
+    if (m_kind == Kind::Date) {
+        const QDate date = dateValue(value, locale);
+        return date.isValid() ? date.toString(m_pattern) : value.toString();
     }
     if (!numericValue(value, &number))
         return value.toString();

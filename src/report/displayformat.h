@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDate;
 class QLocale;
 class QVariant;
 
@@ -12,11 +13,14 @@ namespace report {
 // currency format; empty for none. A value that is not a number prints as its text; a number
 // without a format prints in NumberText's general form, as the grid shows it. Fixed forms
 // (f, n, d, m) round half up like the grid, print every digit of large values and no sign for
-// values that round to zero.
+// values that round to zero. A pattern not starting with "%" that holds date letters ("yyyy年M月d日",
+// "yyyy-MM-dd") is a date format: dates, and texts that read as a date in the usual forms (the
+// locale's short and long formats, ISO, 2026/12/13, 2026年12月13日), print in it, whatever the
+// machine's locale; any other value prints as its text.
 class DisplayFormat
 {
 public:
-    enum class Kind { None, Number, Currency };
+    enum class Kind { None, Number, Currency, Date };
 
     DisplayFormat() = default;
     // Throws nothing: an unusable pattern is kept as written and reported by isValid().
@@ -24,6 +28,7 @@ public:
 
     static DisplayFormat number(int decimals = 2);   // "%2.<decimals>f"
     static DisplayFormat currency(int decimals = 2); // "%2.<decimals>m"
+    static DisplayFormat chineseDate();             // "yyyy年M月d日": 2026年12月13日
 
     QString pattern() const { return m_pattern; }
     Kind kind() const { return m_kind; }
@@ -50,6 +55,11 @@ private:
     bool m_leftJustify = false;
     char16_t m_conversion = u'f';
 };
+
+// The date a field value stands for, if any: a date, or a text in one of the usual date forms
+// (ISO first, then the locale's short and long formats, then the C and Chinese forms). Two-digit
+// years fall into the century that puts them nearest to today.
+QDate dateValue(const QVariant &value, const QLocale &locale);
 
 // The number a field value stands for, if any: finite numbers as they are, texts read by
 // NumberText with "." (or the locale's separator) as decimal separator.

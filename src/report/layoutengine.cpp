@@ -1,5 +1,7 @@
 #include "report/layoutengine.h"
 
+#include "report/bandfit.h"
+#include "report/barcodeencoder.h"
 #include "report/dataset.h"
 #include "report/datasetrun.h"
 #include "report/expressionfunction.h"
@@ -11,6 +13,9 @@
 #include "core/error.h"
 
 #include <QHash>
+
+#include <memory>
+#include <optional>
 
 namespace report {
 
@@ -82,13 +87,52 @@ QString objectLabel(const ReportObject &object)
     return object.name.isEmpty() ? QStringLiteral("#%1").arg(object.id) : object.name;
 }
 
+// The run's barcodes: libzint is opened with the first one (a template without barcodes never
+// touches it), and a content met again (a page footer on every page) is encoded once.
+class BarcodeSource
+{
+public:
+    std::shared_ptr<const BarcodeSymbol> symbol(const ReportObject &object, const QString &content)
+    {
+        const auto key = std::make_pair(object.id, content);
+        if (const auto found = m_symbols.constFind(key); found != m_symbols.constEnd())
+            return *found;
+        auto symbol = std::make_shared<BarcodeSymbol>(encode(object.barcode, content));
+        m_symbols.insert(key, symbol);
+        return symbol;
+    }
+
+private:
+    BarcodeSymbol encode(const BarcodeOptions &options, const QString &content)
+    {
+        if (!m_encoder && m_loadError.isEmpty()) {
+            try {
+                m_encoder.emplace();
+            } catch (const Error &error) {
+                m_loadError = error.message();
+            }
+        }
+        if (!m_encoder) {
+            BarcodeSymbol failed;
+            failed.error = m_loadError;
+            return failed;
+        }
+        return m_encoder->encode(options, content);
+    }
+
+    std::optional<BarcodeEncoder> m_encoder;
+    QString m_loadError;
+    QHash<std::pair<int, QString>, std::shared_ptr<const BarcodeSymbol>> m_symbols;
+};
+
 // Lays out one template page design into prepared pages.
 class PageLayout
 {
 public:
     PageLayout(const Page &page, const QHash<const ReportObject *, CompiledObject> &compiled,
                QHash<Dataset *, int> &currentRows, DatasetRun &run, QStringList &errors,
-               const QLocale &locale, QList<PreparedPage> &output, RunProgress &progress)
+               const QLocale &locale, QList<PreparedPage> &output, RunProgress &progress,
+               BarcodeSource &barcodes)
         : m_page(page)
         , m_compiled(compiled)
         , m_rows(currentRows)
@@ -97,6 +141,7 @@ public:
         , m_locale(locale)
         , m_output(output)
         , m_progress(progress)
+        , m_barcodes(barcodes)
         , m_printable(page.printableRect())
     {
         for (const Band &band : page.bands) {
@@ -293,6 +338,14 @@ private:
                 item.kind = PreparedItem::Kind::Picture;
                 item.image = compiled.image;
                 break;
+            case ObjectType::Barcode:
+                item.kind = PreparedItem::Kind::Barcode;
+                item.text = resolve(compiled);
+                item.barcode = m_barcodes.symbol(object, item.text);
+                if (!item.barcode->error.isEmpty())
+                    m_errors.append(QStringLiteral("条码 %1：%2。").arg(objectLabel(object),
+                                                                     item.barcode->error));
+                break;
             }
             items.append(item);
         }
@@ -332,6 +385,7 @@ private:
     const QLocale &m_locale;
     QList<PreparedPage> &m_output;
     RunProgress &m_progress;
+    BarcodeSource &m_barcodes;
 
     QRectF m_printable;
     QImage m_background;
@@ -354,7 +408,7 @@ CompiledObject compile(const ReportObject &object, DatasetRun &run, QStringList 
             errors.append(QStringLiteral("图片 %1：%2")
                               .arg(objectLabel(object), RasterImage::unreadableReason(object.imageData)));
     }
-    if (object.type != ObjectType::Text)
+    if (object.type != ObjectType::Text && object.type != ObjectType::Barcode)
         return compiled;
     if (!object.format.isValid())
         errors.append(QStringLiteral("对象 %1：显示格式 “%2” 无法识别，请改为 %2.2f 或 %2.2m 这样的格式。")
@@ -451,6 +505,7 @@ PreparedReport LayoutEngine::prepareEach(int count, const std::function<void(int
             progress.rowsDone = 0;
         }
         QHash<Dataset *, int> currentRows;
+        BarcodeSource barcodes;
         for (const Page &page : m_report.pages()) {
             if (!PageLimits::sizeFits(page.size())) {
                 result.errors.append(QStringLiteral("页面 %1 的大小 %2 × %3 mm 超出预览能显示的范围"
@@ -461,10 +516,16 @@ PreparedReport LayoutEngine::prepareEach(int count, const std::function<void(int
                                          .arg(PageLimits::MaxSide));
                 continue;
             }
+            // A design whose bands cannot fit its paper would print cut bands or a page per row
+            // without its totals: it is refused, not laid out.
+            if (const QStringList unfit = BandFit::problems(page); !unfit.isEmpty()) {
+                result.errors += unfit;
+                continue;
+            }
             if (!progress.roomForPage(result.pages.size(), page.size().height(), result.errors))
                 break;
             PageLayout layout(page, compiled, currentRows, run, result.errors, m_locale,
-                              result.pages, progress);
+                              result.pages, progress, barcodes);
             layout.run(mainDataset);
             if (progress.stopped())
                 break;

@@ -1,19 +1,9 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+// The output check lives in core, where the journal's exports reach it too; report code keeps
+// calling it by its old name.
+#include "core/outputpath.h"
 
 namespace report {
-
-// Where an export may write: a new file or an existing regular file that is none of the run's
-// inputs. A folder, a device, a FIFO or a socket is never replaced by a regular file, and an
-// output that names the database or the template would destroy what it was made from.
-namespace OutputPath {
-
-// Throws Error naming the path and saying why, before anything is written. `inputs` are the
-// files the output is made from; missing ones are compared by their absolute path.
-void check(const QString &path, const QStringList &inputs = {});
-
-} // namespace OutputPath
-
-} // namespace report
+namespace OutputPath = ::OutputPath;
+}

@@ -1,10 +1,14 @@
 #include "report/pagepainter.h"
 
 #include "report/bandplacement.h"
+#include "report/barcodeencoder.h"
+#include "report/barcodepainter.h"
 #include "report/page.h"
 #include "report/rasterimage.h"
 #include "report/reportobject.h"
 #include "report/textfit.h"
+
+#include "core/error.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -115,6 +119,17 @@ void paintText(QPainter &painter, const QRectF &rectMm, const QString &text, con
 
 } // namespace
 
+BarcodeSymbol PagePainter::encodeForDisplay(const ReportObject &object)
+{
+    try {
+        return BarcodeEncoder().encode(object.barcode, object.text);
+    } catch (const Error &error) {
+        BarcodeSymbol failed;
+        failed.error = error.message();
+        return failed;
+    }
+}
+
 void PagePainter::applyMillimetreScale(QPainter &painter)
 {
     const QPaintDevice *device = painter.device();
@@ -149,6 +164,10 @@ void PagePainter::paintItem(const PreparedItem &item, QPainter &painter)
         if (item.style.fill.isValid())
             painter.fillRect(item.rect, item.style.fill);
         paintPicture(painter, item.rect, item.image, item.keepAspectRatio);
+        paintFrame(painter, item.rect, item.style.frame);
+        break;
+    case PreparedItem::Kind::Barcode:
+        BarcodePainter::paint(painter, item.rect, item.barcode.get());
         paintFrame(painter, item.rect, item.style.frame);
         break;
     }
@@ -201,6 +220,11 @@ void PagePainter::paintObject(const ReportObject &object, const QRectF &rectMm, 
     case ObjectType::Picture:
         item.kind = PreparedItem::Kind::Picture;
         item.image = RasterImage::decode(object.imageData);
+        break;
+    case ObjectType::Barcode:
+        // The content as the caller shows it: the designer passes sample data for fields.
+        item.kind = PreparedItem::Kind::Barcode;
+        item.barcode = std::make_shared<BarcodeSymbol>(encodeForDisplay(object));
         break;
     }
     paintItem(item, painter);

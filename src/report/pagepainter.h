@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/barcodesymbol.h"
 #include "report/preparedreport.h"
 
 class QImage;
@@ -36,6 +37,10 @@ public:
     // Draws one object of a template at rect (mm, in the painter's mm coordinates after
     // applyMillimetreScale) showing its text as written; the designer's items use this.
     static void paintObject(const ReportObject &object, const QRectF &rectMm, QPainter &painter);
+
+    // A barcode object's content (its text as given) encoded for a design view; a symbol with an
+    // error when it cannot be encoded or libzint is missing.
+    static BarcodeSymbol encodeForDisplay(const ReportObject &object);
 
     // Draws one prepared item; the painter must be in mm coordinates (applyMillimetreScale).
     static void paintItem(const PreparedItem &item, QPainter &painter);

@@ -8,20 +8,27 @@
 #include <QSizeF>
 #include <QStringList>
 
+#include <memory>
+
 namespace report {
+
+struct BarcodeSymbol;
 
 // One positioned thing on a prepared page, in millimetres from the sheet's top-left corner.
 struct PreparedItem
 {
-    enum class Kind { Text, Line, Rectangle, Picture };
+    enum class Kind { Text, Line, Rectangle, Picture, Barcode };
 
     Kind kind = Kind::Text;
     QRectF rect;      // mm, page coordinates; a line runs from topLeft() to bottomRight()
-    QString text;     // text: the resolved string as printed
+    QString text;     // text: the resolved string as printed; barcode: the content encoded
     TextStyle style;  // text: font, alignment, wrap, frame, fill; line/rectangle: frame is the pen
     QImage image;     // picture
     bool keepAspectRatio = true;
     int sourceId = 0; // the template object it came from
+    // barcode: the encoded symbol, shared by the items that carry the same content; its error
+    // says why a code cannot be printed.
+    std::shared_ptr<const BarcodeSymbol> barcode;
 };
 
 // A sheet of the prepared report.

@@ -1,6 +1,7 @@
 #include "report/reportexport.h"
 
-#include "report/outputpath.h"
+#include "core/outputpath.h"
+#include "report/barcodecheck.h"
 #include "report/pagepainter.h"
 #include "report/preparedreport.h"
 
@@ -20,6 +21,14 @@ namespace report {
 
 namespace {
 
+// A PDF or PNG may be printed later on any printer: a code that would not scan is not written.
+void refuseUnprintableBarcodes(const PreparedReport &report, const QString &path)
+{
+    const QStringList unprintable = BarcodeCheck::check(report, BarcodeCheck::ExportDpi);
+    if (!unprintable.isEmpty())
+        throw Error(QStringLiteral("下列条码无法打印，没有写出 %1：\n%2").arg(path, unprintable.join(u'\n')));
+}
+
 [[noreturn]] void failWrite(const QString &path, const QString &reason)
 {
     throw Error(QStringLiteral("无法写入文件 %1：%2。请检查文件夹是否存在以及写入权限。")
@@ -35,6 +44,7 @@ QPageSize pageSizeOf(const PreparedPage &page)
 
 void ReportExport::toPdf(const PreparedReport &report, const QString &path, const QStringList &inputs)
 {
+    refuseUnprintableBarcodes(report, path);
     OutputPath::check(path, inputs);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -100,6 +110,7 @@ QStringList ReportExport::toPng(const PreparedReport &report, const QString &pat
 {
     if (dpi <= 0)
         throw Error(QStringLiteral("分辨率 %1 dpi 无效，无法写出 %2。").arg(dpi).arg(path));
+    refuseUnprintableBarcodes(report, path);
     // Every page's file and size is checked before the first one is written.
     for (int i = 0; i < report.pages.size(); ++i) {
         OutputPath::check(pngPageFileName(path, i), inputs);

@@ -29,6 +29,7 @@ QVariant ReportObject::property(ObjectProperty property) const
     case ObjectProperty::ImageData: return imageData;
     case ObjectProperty::KeepAspectRatio: return keepAspectRatio;
     case ObjectProperty::ShrinkToFit: return style.shrinkToFit;
+    case ObjectProperty::Barcode: return QVariant::fromValue(barcode);
     }
     return {};
 }
@@ -49,6 +50,7 @@ void ReportObject::setProperty(ObjectProperty property, const QVariant &value)
     case ObjectProperty::ImageData: imageData = value.toByteArray(); break;
     case ObjectProperty::KeepAspectRatio: keepAspectRatio = value.toBool(); break;
     case ObjectProperty::ShrinkToFit: style.shrinkToFit = value.toBool(); break;
+    case ObjectProperty::Barcode: barcode = value.value<BarcodeOptions>(); break;
     }
 }
 

@@ -1,7 +1,8 @@
 #include "report/scanregistration.h"
 
-#include "core/error.h"
+#include "report/formorientation.h"
 #include "report/formrulefinder.h"
+#include "report/sheetedges.h"
 
 #include <QLineF>
 #include <QtMath>
@@ -11,225 +12,53 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
+#include <cmath>
 
 namespace report {
 
 namespace {
 
-// The sheet is looked for on a copy this large at most; its edges are then measured in the scan.
-constexpr int SearchSize = 1000;
-// Paper and background must differ at least this much in grey to tell the sheet's edges.
-constexpr double MinContrast = 25.0;
-// A sheet found whose sides' ratio differs more than this from the paper's is not the paper.
-constexpr double AspectTolerance = 0.03;
-// A scan larger than the sheet by more than this (mm) is a whole scanner bed, not a crop.
-constexpr double CropSlack = 8.0;
-// Resolutions a scanner gives; anything else in a file is no help in placing the scan.
-constexpr double MinDpi = 50;
-constexpr double MaxDpi = 4800;
+// A sheet found may differ this much (mm, or this share) from the template's paper: paper is cut
+// to about a millimetre, and a scanner's resolution is good to a few tenths of a percent.
+constexpr double SizeSlack = 1.2;
+constexpr double SizeShare = 0.006;
+// Without a trustworthy resolution only the sides' ratio can be compared.
+constexpr double AspectSlack = 0.012;
+// A crop is taken to be cut to the sheet when its size at the file's resolution is within this
+// of the sheet's (mm): then centring it places the sheet within half of that.
+constexpr double CropMatch = 0.6;
+// Rules this long (mm) show how straight and parallel the print lies.
+constexpr double LongRule = 20.0;
+// A rule ending this close to the page's edge (mm) runs on past it: the rule finder drops ink
+// within a millimetre of the edge as the sheet's shadow.
+constexpr double RunsOff = 1.6;
+// How sure the captions must make the page's orientation to go by it.
+constexpr double SureOrientation = 0.25;
+
+// What the file says of its resolution is trusted when a scanner could have said it: programs
+// that know nothing write 72 or 96 dpi.
+bool trusted(const QPointF &dpi)
+{
+    const auto plausible = [](double d) {
+        return d >= 100 && d <= 4800 && std::abs(d - 72) > 0.5 && std::abs(d - 96) > 0.5;
+    };
+    return plausible(dpi.x()) && plausible(dpi.y());
+}
+
+QString mm(double value)
+{
+    return QString::number(value, 'f', value >= 100 ? 0 : 1);
+}
+
+QString sizeText(const QSizeF &size)
+{
+    return QStringLiteral("%1 × %2 mm").arg(mm(size.width()), mm(size.height()));
+}
 
 cv::Mat greyMat(const QImage &grey)
 {
     return cv::Mat(grey.height(), grey.width(), CV_8UC1, const_cast<uchar *>(grey.constBits()),
                    size_t(grey.bytesPerLine()));
-}
-
-// Rotation by degrees (clockwise on a y-down page) of a scan scaled by (sx, sy), then shifted.
-QTransform rotatedScale(double degrees, double sx, double sy, const QPointF &shift)
-{
-    const double r = qDegreesToRadians(degrees);
-    const double c = std::cos(r), s = std::sin(r);
-    // x' = m11 x + m21 y + dx, y' = m12 x + m22 y + dy
-    return QTransform(c * sx, s * sx, -s * sy, c * sy, shift.x(), shift.y());
-}
-
-double angleOf(const QTransform &t)
-{
-    return qRadiansToDegrees(std::atan2(t.m12(), t.m11()));
-}
-
-// Bilinear grey value at a scan point (corner-based coordinates).
-double sample(const QImage &grey, double x, double y)
-{
-    const double fx = x - 0.5, fy = y - 0.5;
-    const int x0 = std::clamp(int(std::floor(fx)), 0, grey.width() - 2);
-    const int y0 = std::clamp(int(std::floor(fy)), 0, grey.height() - 2);
-    const double ax = std::clamp(fx - x0, 0.0, 1.0), ay = std::clamp(fy - y0, 0.0, 1.0);
-    const uchar *r0 = grey.constScanLine(y0);
-    const uchar *r1 = grey.constScanLine(y0 + 1);
-    const double top = r0[x0] * (1 - ax) + r0[x0 + 1] * ax;
-    const double bottom = r1[x0] * (1 - ax) + r1[x0 + 1] * ax;
-    return top * (1 - ay) + bottom * ay;
-}
-
-// A straight line through points: total least squares, points far off dropped, fitted again.
-std::optional<QLineF> fitLine(std::vector<QPointF> points)
-{
-    QPointF centre, direction;
-    for (int pass = 0; pass < 3; ++pass) {
-        if (points.size() < 6)
-            return std::nullopt;
-        centre = {};
-        for (const QPointF &p : points)
-            centre += p;
-        centre /= double(points.size());
-        double sxx = 0, sxy = 0, syy = 0;
-        for (const QPointF &p : points) {
-            const QPointF d = p - centre;
-            sxx += d.x() * d.x();
-            sxy += d.x() * d.y();
-            syy += d.y() * d.y();
-        }
-        const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
-        direction = {std::cos(angle), std::sin(angle)};
-        std::vector<double> distances;
-        for (const QPointF &p : points) {
-            const QPointF d = p - centre;
-            distances.push_back(std::abs(d.x() * direction.y() - d.y() * direction.x()));
-        }
-        std::vector<double> sorted = distances;
-        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-        const double limit = std::max(0.3, 3.0 * sorted[sorted.size() / 2]);
-        std::vector<QPointF> kept;
-        for (size_t i = 0; i < points.size(); ++i)
-            if (distances[i] <= limit)
-                kept.push_back(points[i]);
-        points.swap(kept);
-    }
-    return QLineF(centre, centre + direction);
-}
-
-// The sheet's corners (top-left, top-right, bottom-right, bottom-left; scan points) when the
-// whole sheet lies inside the scan on a darker background.
-std::optional<std::array<QPointF, 4>> findSheet(const QImage &grey)
-{
-    const cv::Mat full = greyMat(grey);
-    const double factor = std::min(1.0, double(SearchSize) / std::max(grey.width(), grey.height()));
-    cv::Mat small;
-    cv::resize(full, small, cv::Size(), factor, factor, cv::INTER_AREA);
-    const double fx = double(small.cols) / full.cols, fy = double(small.rows) / full.rows;
-
-    cv::Mat paper;
-    const double level = cv::threshold(small, paper, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    const double dark = cv::mean(small, ~paper)[0];
-    const double light = cv::mean(small, paper)[0];
-    if (light - dark < MinContrast)
-        return std::nullopt;
-    Q_UNUSED(level);
-    // Printed rules must not cut the sheet apart.
-    cv::morphologyEx(paper, paper, cv::MORPH_CLOSE,
-                     cv::getStructuringElement(cv::MORPH_RECT, cv::Size(7, 7)));
-    std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(paper, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-    const auto largest = std::max_element(contours.begin(), contours.end(),
-                                          [](const auto &a, const auto &b) {
-                                              return cv::contourArea(a) < cv::contourArea(b);
-                                          });
-    if (largest == contours.end())
-        return std::nullopt;
-    const double area = cv::contourArea(*largest);
-    if (area < 0.1 * small.total())
-        return std::nullopt;
-    const cv::RotatedRect box = cv::minAreaRect(*largest);
-    if (area < 0.95 * box.size.area())
-        return std::nullopt; // not a rectangle: no clean sheet edges
-    cv::Point2f corners[4];
-    box.points(corners);
-    for (const cv::Point2f &c : corners)
-        if (c.x < 2 || c.y < 2 || c.x > small.cols - 2 || c.y > small.rows - 2)
-            return std::nullopt; // a side touches the scan's border: that edge is not seen
-
-    // Corners in scan points, in order around the sheet.
-    std::array<QPointF, 4> rough;
-    std::vector<QPointF> points;
-    for (const cv::Point2f &c : corners)
-        points.emplace_back(c.x / fx, c.y / fy);
-    const auto pick = [&](auto better) {
-        return *std::min_element(points.begin(), points.end(), better);
-    };
-    rough[0] = pick([](QPointF a, QPointF b) { return a.x() + a.y() < b.x() + b.y(); });
-    rough[1] = pick([](QPointF a, QPointF b) { return a.y() - a.x() < b.y() - b.x(); });
-    rough[2] = pick([](QPointF a, QPointF b) { return a.x() + a.y() > b.x() + b.y(); });
-    rough[3] = pick([](QPointF a, QPointF b) { return a.x() - a.y() < b.x() - b.y(); });
-    const QPointF middle = (rough[0] + rough[1] + rough[2] + rough[3]) / 4;
-
-    // Each side measured in the scan: many profiles across it, the edge where the grey passes
-    // half-way from background to paper.
-    const double reach = 5.0 / std::min(fx, fy) + 3.0;
-    const double step = 0.25;
-    std::array<QLineF, 4> sides;
-    for (int i = 0; i < 4; ++i) {
-        const QPointF a = rough[i], b = rough[(i + 1) % 4];
-        const QLineF side(a, b);
-        QPointF normal(side.dy(), -side.dx());
-        normal /= side.length();
-        if (QPointF::dotProduct(normal, (a + b) / 2 - middle) < 0)
-            normal = -normal;
-        std::vector<QPointF> edge;
-        const int profiles = 120;
-        std::vector<double> values;
-        for (int k = 0; k < profiles; ++k) {
-            const double t = 0.1 + 0.8 * k / (profiles - 1);
-            const QPointF base = a + (b - a) * t;
-            values.clear();
-            for (double s = reach; s >= -reach; s -= step) {
-                const QPointF p = base + normal * s;
-                if (p.x() < 0 || p.y() < 0 || p.x() > grey.width() || p.y() > grey.height()) {
-                    values.clear();
-                    break;
-                }
-                values.push_back(sample(grey, p.x(), p.y()));
-            }
-            if (values.size() < 16)
-                continue;
-            const double outside = (values[0] + values[1] + values[2] + values[3]) / 4;
-            const size_t n = values.size();
-            const double inside = (values[n - 1] + values[n - 2] + values[n - 3] + values[n - 4]) / 4;
-            if (inside - outside < MinContrast)
-                continue;
-            const double half = (inside + outside) / 2;
-            for (size_t j = 1; j < n; ++j) {
-                if (values[j] >= half) {
-                    const double f = (half - values[j - 1]) / (values[j] - values[j - 1]);
-                    const double s = reach - (j - 1 + f) * step;
-                    edge.push_back(base + normal * s);
-                    break;
-                }
-            }
-        }
-        const std::optional<QLineF> line = fitLine(edge);
-        if (!line)
-            return std::nullopt;
-        sides[i] = *line;
-    }
-    std::array<QPointF, 4> result;
-    for (int i = 0; i < 4; ++i) {
-        // Corner i lies where side i-1 meets side i.
-        QPointF crossing;
-        if (sides[(i + 3) % 4].intersects(sides[i], &crossing) == QLineF::NoIntersection)
-            return std::nullopt;
-        result[i] = crossing;
-    }
-    return result;
-}
-
-QTransform fromSheet(const std::array<QPointF, 4> &c, const QSizeF &pageSize)
-{
-    const auto angle = [](QPointF from, QPointF to) {
-        return std::atan2(to.y() - from.y(), to.x() - from.x());
-    };
-    // The sheet's lean in the scan (clockwise positive), from all four sides.
-    const double lean = (angle(c[0], c[1]) + angle(c[3], c[2]) + angle(c[0], c[3]) - M_PI / 2
-                         + angle(c[1], c[2]) - M_PI / 2)
-        / 4;
-    const double width = (QLineF(c[0], c[1]).length() + QLineF(c[3], c[2]).length()) / 2;
-    const double height = (QLineF(c[0], c[3]).length() + QLineF(c[1], c[2]).length()) / 2;
-    const QTransform turn = rotatedScale(-qRadiansToDegrees(lean), pageSize.width() / width,
-                                         pageSize.height() / height, {});
-    const QPointF centre = (c[0] + c[1] + c[2] + c[3]) / 4;
-    const QPointF shift = QPointF(pageSize.width() / 2, pageSize.height() / 2) - turn.map(centre);
-    return turn * QTransform::fromTranslate(shift.x(), shift.y());
 }
 
 // The lean of the scan's long straight lines (degrees clockwise), 0 when it shows none.
@@ -270,89 +99,480 @@ double leanOfLines(const QImage &grey, double pixelsPerMm)
     return leans.back().first;
 }
 
-} // namespace
-
-ScanRegistration::Result ScanRegistration::registerScan(const QImage &scan,
-                                                        const QPointF &statedDpi,
-                                                        const QSizeF &pageSize)
+// The page frame in the scan: the sheet's sides in coordinates along u (the scan's x, leaned) and
+// v (its y, leaned), the page turned against them by quarter turns clockwise.
+struct Frame
 {
-    try {
-        return registerOrThrow(scan, statedDpi, pageSize);
-    } catch (const cv::Exception &error) {
-        // OpenCV refuses what it cannot work with (an image far too small for the page, say).
-        throw Error(QStringLiteral("扫描图片无法自动定位（%1）。").arg(QString::fromStdString(error.msg)));
+    double lean = 0; // radians, clockwise
+    double a0 = 0, a1 = 0, b0 = 0, b1 = 0; // the sheet's extent along u and v, scan pixels
+    int turns = 0;
+};
+
+// Scan point to page mm for a frame: the page's (0, 0) at the corner the turn puts first.
+QTransform frameToPage(const Frame &f, const QSizeF &page)
+{
+    const QPointF u(std::cos(f.lean), std::sin(f.lean)), v(-std::sin(f.lean), std::cos(f.lean));
+    const bool odd = f.turns % 2;
+    // Page x runs along u (turns 0, 2) or v (1, 3); page y along the other.
+    const double sa = (odd ? page.height() : page.width()) / (f.a1 - f.a0);
+    const double sb = (odd ? page.width() : page.height()) / (f.b1 - f.b0);
+    // a(P) = u·P, b(P) = v·P; the page coordinates are affine in (a, b).
+    double xa = 0, xb = 0, x0 = 0, ya = 0, yb = 0, y0 = 0;
+    switch (f.turns) {
+    case 0: xa = sa; x0 = -sa * f.a0; yb = sb; y0 = -sb * f.b0; break;
+    case 2: xa = -sa; x0 = sa * f.a1; yb = -sb; y0 = sb * f.b1; break;
+    case 1: xb = sb; x0 = -sb * f.b0; ya = -sa; y0 = sa * f.a1; break;
+    default: xb = -sb; x0 = sb * f.b1; ya = sa; y0 = -sa * f.a0; break;
+    }
+    // x' = m11 x + m21 y + dx with a = u.x x + u.y y, b = v.x x + v.y y.
+    return QTransform(xa * u.x() + xb * v.x(), ya * u.x() + yb * v.x(),
+                      xa * u.y() + xb * v.y(), ya * u.y() + yb * v.y(), x0, y0);
+}
+
+double angleOf(const QTransform &t)
+{
+    return qRadiansToDegrees(std::atan2(t.m12(), t.m11()));
+}
+
+// Rotation by degrees (clockwise on a y-down page) of a scan scaled by (sx, sy), then shifted.
+QTransform rotatedScale(double degrees, double sx, double sy, const QPointF &shift)
+{
+    const double r = qDegreesToRadians(degrees);
+    const double c = std::cos(r), s = std::sin(r);
+    return QTransform(c * sx, s * sx, -s * sy, c * sy, shift.x(), shift.y());
+}
+
+class Registrar
+{
+public:
+    Registrar(const QImage &scan, const QPointF &statedDpi, const QSizeF &page,
+              std::optional<int> turns)
+        : m_grey(scan.convertToFormat(QImage::Format_Grayscale8))
+        , m_dpi(statedDpi)
+        , m_page(page)
+        , m_turns(turns)
+    {
+    }
+
+    ScanRegistration::Result run();
+    ScanRegistration::Result fromMarks(const ScanRegistration::Mark &first,
+                                       const ScanRegistration::Mark &second);
+
+private:
+    using Refusal = ScanRegistration::Refusal;
+    ScanRegistration::Result fromEdges(const SheetEdges::Result &edges);
+    ScanRegistration::Result fromCrop(bool noContrast);
+    // Picks the turn of a frame whose parity is known, from the captions (or the operator).
+    void chooseTurn(Frame *frame, bool odd, ScanRegistration::Result *result);
+    void checkRules(ScanRegistration::Result *result, double tolerance, bool cropped);
+
+    QImage m_grey;
+    QPointF m_dpi;
+    QSizeF m_page;
+    std::optional<int> m_turns;
+};
+
+ScanRegistration::Result Registrar::run()
+{
+    const SheetEdges::Result edges = SheetEdges::find(m_grey);
+    const bool across = edges.seen(SheetEdges::Left) || edges.seen(SheetEdges::Right);
+    const bool along = edges.seen(SheetEdges::Top) || edges.seen(SheetEdges::Bottom);
+    if (across && along)
+        return fromEdges(edges);
+    if (edges.seenCount() >= 2)
+        throw Refusal(QStringLiteral("扫描中只看到纸张的%1两条边，另外两条边贴着扫描仪玻璃的边缘或被截掉了，"
+                                     "无法确定纸张的位置。请把票据放在玻璃中间、离边缘至少 5 毫米，重新扫描。")
+                          .arg(edges.seen(SheetEdges::Top) ? QStringLiteral("上下")
+                                                           : QStringLiteral("左右")),
+                      false);
+    return fromCrop(edges.seenCount() == 0 && !edges.contrast);
+}
+
+ScanRegistration::Result Registrar::fromEdges(const SheetEdges::Result &edges)
+{
+    ScanRegistration::Result result;
+    const double tolerance = ScanRegistration::EdgeTolerance;
+    // The lean from every side seen, weighted by its length.
+    double sinSum = 0, cosSum = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!edges.sides[i])
+            continue;
+        const QLineF &line = *edges.sides[i];
+        double angle = std::atan2(line.dy(), line.dx());
+        if (i == SheetEdges::Left || i == SheetEdges::Right)
+            angle -= M_PI / 2;
+        sinSum += std::sin(angle) * line.length();
+        cosSum += std::cos(angle) * line.length();
+    }
+    Frame frame;
+    frame.lean = std::atan2(sinSum, cosSum);
+    const QPointF u(std::cos(frame.lean), std::sin(frame.lean));
+    const QPointF v(-std::sin(frame.lean), std::cos(frame.lean));
+    const auto offset = [&](int side, const QPointF &axis) {
+        const QLineF &l = *edges.sides[side];
+        return QPointF::dotProduct((l.p1() + l.p2()) / 2, axis);
+    };
+    const bool left = edges.seen(SheetEdges::Left), right = edges.seen(SheetEdges::Right);
+    const bool top = edges.seen(SheetEdges::Top), bottom = edges.seen(SheetEdges::Bottom);
+    const bool dpiTrusted = trusted(m_dpi);
+    const bool allFour = left && right && top && bottom;
+    if (!allFour && !dpiTrusted)
+        throw Refusal(m_dpi.x() > 0
+                          ? QStringLiteral("扫描中只看到纸张的 %1 条边，图片文件记录的分辨率 %2 dpi "
+                                           "不是扫描仪给的，无法补上看不到的边。请把票据放在玻璃中间"
+                                           "重新扫描，保存时不要用看图软件另存。")
+                                .arg(edges.seenCount())
+                                .arg(m_dpi.x(), 0, 'f', 0)
+                          : QStringLiteral("扫描中只看到纸张的 %1 条边，图片文件也没有记录分辨率，"
+                                           "无法补上看不到的边。请把票据放在玻璃中间重新扫描。")
+                                .arg(edges.seenCount()),
+                      false);
+    const double pxPerMmA = dpiTrusted ? m_dpi.x() / 25.4 : 0;
+    const double pxPerMmB = dpiTrusted ? m_dpi.y() / 25.4 : 0;
+    // The sheet's size in the scan where both sides of a direction show.
+    const std::optional<double> extentA = left && right
+        ? std::optional(offset(SheetEdges::Right, u) - offset(SheetEdges::Left, u)) : std::nullopt;
+    const std::optional<double> extentB = top && bottom
+        ? std::optional(offset(SheetEdges::Bottom, v) - offset(SheetEdges::Top, v)) : std::nullopt;
+
+    if ((extentA && *extentA < 16) || (extentB && *extentB < 16))
+        throw Refusal(QStringLiteral("扫描中找到的纸张太小，无法定位。请检查扫描图片。"), false);
+    // The sheet must be a rectangle: each side seen runs straight along the lean (a slanted
+    // photo's sides converge).
+    const double mmPerPx = dpiTrusted ? 25.4 / m_dpi.x()
+                                      : std::max(m_page.width(), m_page.height())
+            / std::max(extentA.value_or(0), extentB.value_or(0));
+    for (int i = 0; i < 4; ++i) {
+        if (!edges.sides[i])
+            continue;
+        const QLineF &line = *edges.sides[i];
+        const QPointF across = (i == SheetEdges::Left || i == SheetEdges::Right) ? u : v;
+        const double drift = std::abs(QPointF::dotProduct(line.p2() - line.p1(), across)) * mmPerPx;
+        if (drift > tolerance)
+            throw Refusal(QStringLiteral("扫描中的纸张不是端正的矩形（一条边歪了 %1 mm），"
+                                         "像是手机拍照的透视变形、纸张卷曲或折角。请把票据平放在扫描仪上扫描。")
+                              .arg(drift, 0, 'f', 1),
+                          false);
+    }
+
+    // Which way the page lies: its long side along the sheet's long side.
+    bool odd = false;
+    if (m_turns) {
+        odd = *m_turns % 2;
+    } else if (extentA && extentB) {
+        const double ratio = *extentA / *extentB * (dpiTrusted ? m_dpi.y() / m_dpi.x() : 1.0);
+        const double upright = m_page.width() / m_page.height();
+        odd = std::abs(std::log(ratio / upright)) > std::abs(std::log(ratio * upright));
+    } else {
+        const double seenMm = extentA ? *extentA / pxPerMmA : *extentB / pxPerMmB;
+        const double pageAlong = extentA ? m_page.width() : m_page.height();
+        const double pageAcross = extentA ? m_page.height() : m_page.width();
+        odd = std::abs(seenMm - pageAcross) < std::abs(seenMm - pageAlong);
+    }
+    const QSizeF expected = odd ? m_page.transposed() : m_page; // along u, along v
+
+    // The sheet against the template's paper.
+    if (dpiTrusted && (extentA || extentB)) {
+        const QSizeF found(extentA ? *extentA / pxPerMmA : expected.width(),
+                           extentB ? *extentB / pxPerMmB : expected.height());
+        const auto off = [](double a, double b) {
+            return std::abs(a - b) > std::max(SizeSlack, SizeShare * b);
+        };
+        if (off(found.width(), expected.width()) || off(found.height(), expected.height())) {
+            const QSizeF shown = odd ? found.transposed() : found;
+            throw Refusal(QStringLiteral("扫描中的纸张是 %1（按图片记录的 %2 dpi 算），而模板的纸张是 %3，"
+                                         "两者不符。请在“页面设置”里选对纸张大小（%1），"
+                                         "或者换用这种纸张的扫描。")
+                              .arg(extentA && extentB ? sizeText(shown)
+                                                      : (extentA ? QStringLiteral("宽 %1 mm").arg(mm(found.width()))
+                                                                 : QStringLiteral("高 %1 mm").arg(mm(found.height()))),
+                                   QString::number(m_dpi.x(), 'f', 0), sizeText(m_page)),
+                          false);
+        }
+    } else if (allFour) {
+        const double ratio = (*extentA / *extentB) / (expected.width() / expected.height());
+        if (std::abs(ratio - 1) > AspectSlack)
+            throw Refusal(QStringLiteral("扫描中的纸张长宽比是 %1，而模板的纸张 %2 是 %3，两者不符。"
+                                         "请在“页面设置”里选对纸张大小。")
+                              .arg(*extentA / *extentB, 0, 'f', 3)
+                              .arg(sizeText(m_page))
+                              .arg(expected.width() / expected.height(), 0, 'f', 3),
+                          false);
+        result.warnings.append(
+            m_dpi.x() > 0
+                ? QStringLiteral("图片文件记录的分辨率 %1 dpi 不是扫描仪给的，纸张大小只按长宽比核对过。")
+                      .arg(m_dpi.x(), 0, 'f', 0)
+                : QStringLiteral("图片文件没有记录分辨率，纸张大小只按长宽比核对过。"));
+    }
+
+    frame.a0 = left ? offset(SheetEdges::Left, u) : offset(SheetEdges::Right, u) - expected.width() * pxPerMmA;
+    frame.a1 = right ? offset(SheetEdges::Right, u) : frame.a0 + expected.width() * pxPerMmA;
+    frame.b0 = top ? offset(SheetEdges::Top, v) : offset(SheetEdges::Bottom, v) - expected.height() * pxPerMmB;
+    frame.b1 = bottom ? offset(SheetEdges::Bottom, v) : frame.b0 + expected.height() * pxPerMmB;
+    result.method = allFour ? ScanRegistration::Method::SheetEdges
+                            : ScanRegistration::Method::SheetEdgesAndResolution;
+
+    chooseTurn(&frame, odd, &result);
+    checkRules(&result, tolerance, false);
+    return result;
+}
+
+ScanRegistration::Result Registrar::fromCrop(bool noContrast)
+{
+    ScanRegistration::Result result;
+    result.method = ScanRegistration::Method::CropAndResolution;
+    const double tolerance = ScanRegistration::Tolerance;
+    if (m_dpi.x() <= 0 || m_dpi.y() <= 0)
+        throw Refusal(QStringLiteral("扫描图片中看不到纸张的边缘，图片文件也没有记录分辨率，无法知道图片的大小和位置。"
+                                     "请掀开扫描仪盖板或在票据后面垫一张深色的纸重新扫描，或者用两个参考点定位。"),
+                      true);
+    const double sx = 25.4 / m_dpi.x(), sy = 25.4 / m_dpi.y();
+    const QSizeF extent(m_grey.width() * sx, m_grey.height() * sy);
+    const double lean = leanOfLines(m_grey, 1.0 / sx);
+    const auto matches = [&](const QSizeF &paper) {
+        const double c = std::cos(qDegreesToRadians(lean)), s = std::abs(std::sin(qDegreesToRadians(lean)));
+        const QSizeF box(paper.width() * c + paper.height() * s, paper.width() * s + paper.height() * c);
+        const auto near = [&](const QSizeF &a) {
+            return std::abs(extent.width() - a.width()) <= CropMatch
+                && std::abs(extent.height() - a.height()) <= CropMatch;
+        };
+        return near(paper) || near(box);
+    };
+    bool odd = false;
+    if (m_turns)
+        odd = *m_turns % 2;
+    if (!matches(odd ? m_page.transposed() : m_page)) {
+        if (!m_turns && matches(m_page.transposed())) {
+            odd = true;
+        } else {
+            const QString stated = QString::number(m_dpi.x(), 'f', 0);
+            if (!trusted(m_dpi))
+                throw Refusal(QStringLiteral("图片文件记录的分辨率是 %1 dpi，按它算扫描的范围是 %2，而模板的纸张是 %3。"
+                                             "%1 dpi 不是扫描仪的分辨率，文件多半被看图或修图软件另存过。"
+                                             "请用扫描仪直接保存的文件，或者用两个参考点定位。")
+                                  .arg(stated, sizeText(extent), sizeText(m_page)),
+                              true);
+            const QSizeF paper = odd ? m_page.transposed() : m_page;
+            if (extent.width() >= paper.width() - CropMatch && extent.height() >= paper.height() - CropMatch)
+                throw Refusal(QStringLiteral("扫描图片中看不到纸张的边缘（%1）。图片按记录的 %2 dpi 算是 %3，而模板的纸张是 %4："
+                                             "图片比纸张大，无法知道票据在图片里的位置。请掀开扫描仪盖板或在票据后面垫一张深色的纸"
+                                             "重新扫描，或者用两个参考点定位；如果纸张选错了，请在“页面设置”里改成实际的大小。")
+                                  .arg(noContrast ? QStringLiteral("扫描仪盖板和纸一样白")
+                                                  : QStringLiteral("盖板和纸一样白，或者图片剪裁过"),
+                                       stated, sizeText(extent), sizeText(m_page)),
+                              true);
+            throw Refusal(QStringLiteral("扫描图片是剪裁过的：按图片记录的 %1 dpi 算是 %2，而模板的纸张是 %3，"
+                                         "无法知道图片在纸上的位置。请在图片上点两个参考点定位；"
+                                         "如果纸张选错了，请在“页面设置”里改成 %2。")
+                              .arg(stated, sizeText(extent), sizeText(m_page)),
+                          true);
+        }
+    }
+    if (!trusted(m_dpi))
+        result.warnings.append(QStringLiteral("图片文件记录的分辨率 %1 dpi 不像扫描仪给的，但图片大小与纸张相符。")
+                                   .arg(m_dpi.x(), 0, 'f', 0));
+    // Cropped to the sheet: the centres meet; the rules give the remaining skew.
+    Frame frame;
+    const QSizeF paper = odd ? m_page.transposed() : m_page;
+    const auto frameFor = [&](double degrees) {
+        Frame f;
+        f.lean = qDegreesToRadians(degrees);
+        const QPointF u(std::cos(f.lean), std::sin(f.lean)), v(-std::sin(f.lean), std::cos(f.lean));
+        const QPointF centre(m_grey.width() / 2.0, m_grey.height() / 2.0);
+        const double cu = QPointF::dotProduct(centre, u), cv = QPointF::dotProduct(centre, v);
+        f.a0 = cu - paper.width() / 2 / sx;
+        f.a1 = cu + paper.width() / 2 / sx;
+        f.b0 = cv - paper.height() / 2 / sy;
+        f.b1 = cv + paper.height() / 2 / sy;
+        f.turns = odd ? 1 : 0;
+        return f;
+    };
+    double degrees = lean;
+    for (int pass = 0; pass < 3; ++pass) {
+        frame = frameFor(degrees);
+        const FormRuleFinder::Result found = FormRuleFinder::find(m_grey, frameToPage(frame, m_page), m_page);
+        if (std::abs(found.residualSkew) < 1e-4)
+            break;
+        degrees += found.residualSkew;
+    }
+    frame = frameFor(degrees);
+    chooseTurn(&frame, odd, &result);
+    checkRules(&result, tolerance, true);
+    return result;
+}
+
+void Registrar::chooseTurn(Frame *frame, bool odd, ScanRegistration::Result *result)
+{
+    if (m_turns) {
+        frame->turns = ((*m_turns % 4) + 4) % 4;
+        result->pixelToPage = frameToPage(*frame, m_page);
+        return;
+    }
+    frame->turns = odd ? 1 : 0;
+    const QTransform first = frameToPage(*frame, m_page);
+    const double score = FormOrientation::uprightScore(m_grey, first, m_page);
+    if (score >= SureOrientation) {
+        result->pixelToPage = first;
+    } else if (score <= -SureOrientation) {
+        frame->turns += 2;
+        result->pixelToPage = frameToPage(*frame, m_page);
+    } else if (!odd) {
+        result->pixelToPage = first;
+        result->warnings.append(QStringLiteral("无法从票据上的文字判断扫描图片是不是倒着的，"
+                                               "请核对模板的字段是否落在票据的格子里。"));
+        return;
+    } else {
+        throw Refusal(QStringLiteral("扫描图片转了 90°（纸张是竖着的），无法从票据上的文字判断往哪边转。"
+                                     "请用“向右转 90°”按钮把图片转正（命令行：--turn 90 或 --turn 270）。"),
+                      false);
+    }
+    if (frame->turns != 0)
+        result->warnings.append(frame->turns == 2
+                                    ? QStringLiteral("扫描图片是倒着的，已按票据上的文字转正。")
+                                    : QStringLiteral("扫描图片转了 90°，已按票据上的文字转正。"));
+}
+
+void Registrar::checkRules(ScanRegistration::Result *result, double tolerance, bool cropped)
+{
+    const FormRuleFinder::Result found = FormRuleFinder::find(m_grey, result->pixelToPage, m_page);
+    result->rules = found.rules;
+    // The print's long rules are straight and parallel on a flat sheet: one that leans against
+    // the others by more than the tolerance over its length shows a slanted photo or a bent sheet.
+    std::vector<std::pair<double, double>> leans[2]; // lean (mm across per mm), length
+    for (qsizetype i = 0; i < found.rules.size(); ++i) {
+        const FormRule &rule = found.rules[i];
+        const double length = rule.to - rule.from;
+        if (length >= LongRule)
+            leans[rule.orientation == Qt::Horizontal ? 0 : 1].emplace_back(found.leans[i], length);
+    }
+    for (auto &group : leans) {
+        if (group.size() < 2)
+            continue;
+        std::vector<double> values;
+        for (const auto &l : group)
+            values.push_back(l.first);
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        const double median = values[values.size() / 2];
+        for (const auto &l : group) {
+            const double drift = std::abs(l.first - median) * l.second;
+            if (drift > tolerance)
+                throw Refusal(QStringLiteral("扫描中的表格线互相不平行（一条线歪了 %1 mm），"
+                                             "像是手机拍照的透视变形或纸张卷曲。请把票据平放在扫描仪上扫描。")
+                                  .arg(drift, 0, 'f', 1),
+                              false);
+        }
+    }
+    // Cut to the page, a crop placed wrong or registered to too small a paper shows print
+    // running off the page's edge.
+    if (cropped) {
+        for (const FormRule &rule : found.rules) {
+            if (rule.to - rule.from < LongRule)
+                continue;
+            const double end = rule.orientation == Qt::Horizontal ? m_page.width() : m_page.height();
+            if (rule.from < RunsOff || rule.to > end - RunsOff)
+                throw Refusal(QStringLiteral("扫描中的表格线伸到了纸张边缘之外：模板的纸张 %1 比扫描中的票据小，"
+                                             "或者图片不是按纸张剪裁的。请在“页面设置”里选对纸张，或者用两个参考点定位。")
+                                  .arg(sizeText(m_page)),
+                              true);
+        }
     }
 }
 
-ScanRegistration::Result ScanRegistration::registerOrThrow(const QImage &scan,
-                                                           const QPointF &statedDpi,
-                                                           const QSizeF &pageSize)
+ScanRegistration::Result Registrar::fromMarks(const ScanRegistration::Mark &first,
+                                              const ScanRegistration::Mark &second)
+{
+    const QLineF pixels(first.pixel, second.pixel), mms(first.mm, second.mm);
+    if (pixels.length() < 1.0)
+        throw Refusal(QStringLiteral("两个参考点在图片上是同一个位置，请在图片上点选相距较远的两个标记。"), true);
+    if (mms.length() < 1.0)
+        throw Refusal(QStringLiteral("两个参考点的实际位置相同，请输入两个不同标记在纸上的位置（毫米）。"), true);
+    const double scale = mms.length() / pixels.length();
+    if (trusted(m_dpi)) {
+        const double stated = 25.4 / m_dpi.x();
+        if (std::abs(scale / stated - 1) > 0.01)
+            throw Refusal(QStringLiteral("两个参考点在纸上相距 %1 mm，按图片记录的 %2 dpi 在图片上却相距 %3 mm，"
+                                         "请检查点选的标记和输入的位置。")
+                              .arg(mms.length(), 0, 'f', 1)
+                              .arg(m_dpi.x(), 0, 'f', 0)
+                              .arg(pixels.length() * stated, 0, 'f', 1),
+                          true);
+    }
+    const double degrees = pixels.angleTo(mms) > 180 ? pixels.angleTo(mms) - 360 : pixels.angleTo(mms);
+    // QLineF angles run counter-clockwise on a y-down page.
+    const QTransform turn = rotatedScale(-degrees, scale, scale, {});
+    const QPointF shift = first.mm - turn.map(first.pixel);
+    ScanRegistration::Result result;
+    result.method = ScanRegistration::Method::ReferenceMarks;
+    result.pixelToPage = turn * QTransform::fromTranslate(shift.x(), shift.y());
+    checkRules(&result, ScanRegistration::Tolerance, false);
+    return result;
+}
+
+template<typename Work>
+ScanRegistration::Result guarded(const QImage &scan, const QSizeF &pageSize, Work work)
 {
     if (scan.isNull() || scan.width() < 16 || scan.height() < 16)
-        throw Error(QStringLiteral("扫描图片是空的或太小。"));
+        throw ScanRegistration::Refusal(QStringLiteral("扫描图片是空的或太小。"), false);
     if (pageSize.isEmpty())
-        throw Error(QStringLiteral("模板的纸张大小无效。"));
-    const QImage grey = scan.convertToFormat(QImage::Format_Grayscale8);
+        throw ScanRegistration::Refusal(QStringLiteral("模板的纸张大小无效。"), false);
+    try {
+        return work();
+    } catch (const cv::Exception &error) {
+        // OpenCV refuses what it cannot work with (an image far too small for the page, say).
+        throw ScanRegistration::Refusal(
+            QStringLiteral("扫描图片无法自动定位（%1），请用两个参考点定位。").arg(QString::fromStdString(error.msg)),
+            true);
+    }
+}
 
-    Result result;
-    bool placed = false;
-    if (const auto sheet = findSheet(grey)) {
-        const double width = (QLineF((*sheet)[0], (*sheet)[1]).length()
-                              + QLineF((*sheet)[3], (*sheet)[2]).length()) / 2;
-        const double height = (QLineF((*sheet)[0], (*sheet)[3]).length()
-                               + QLineF((*sheet)[1], (*sheet)[2]).length()) / 2;
-        const double ratio = (width / height) / (pageSize.width() / pageSize.height());
-        if (std::abs(ratio - 1) <= AspectTolerance) {
-            result.pixelToPage = fromSheet(*sheet, pageSize);
-            result.method = Method::SheetEdges;
-            placed = true;
-        } else if (statedDpi.x() <= 0) {
-            throw Error(QStringLiteral("扫描中的纸张（%1 × %2）与模板的纸张大小 %3 × %4 mm "
-                                       "的长宽比不符，请检查模板的纸张设置。")
-                            .arg(width, 0, 'f', 0)
-                            .arg(height, 0, 'f', 0)
-                            .arg(pageSize.width())
-                            .arg(pageSize.height()));
-        }
+} // namespace
+
+ScanRegistration::Result ScanRegistration::registerScan(const QImage &scan, const QPointF &statedDpi,
+                                                        const QSizeF &pageSize,
+                                                        std::optional<int> quarterTurns)
+{
+    return guarded(scan, pageSize, [&] {
+        return Registrar(scan, statedDpi, pageSize, quarterTurns).run();
+    });
+}
+
+ScanRegistration::Result ScanRegistration::registerMarks(const QImage &scan, const QPointF &statedDpi,
+                                                         const Mark &first, const Mark &second,
+                                                         const QSizeF &pageSize)
+{
+    return guarded(scan, pageSize, [&] {
+        return Registrar(scan, statedDpi, pageSize, 0).fromMarks(first, second);
+    });
+}
+
+QString ScanRegistration::methodText(Method method)
+{
+    switch (method) {
+    case Method::SheetEdges:
+        return QStringLiteral("按纸张的四条边");
+    case Method::SheetEdgesAndResolution:
+        return QStringLiteral("按看得到的纸边和图片记录的分辨率");
+    case Method::CropAndResolution:
+        return QStringLiteral("按剪裁到纸张的图片、图片记录的分辨率和表格线");
+    case Method::ReferenceMarks:
+        return QStringLiteral("按两个参考点");
     }
-    if (!placed) {
-        if (statedDpi.x() < MinDpi || statedDpi.y() < MinDpi || statedDpi.x() > MaxDpi
-            || statedDpi.y() > MaxDpi) {
-            if (statedDpi.x() > 0 && statedDpi.y() > 0)
-                throw Error(QStringLiteral("扫描图片中看不到纸张的边缘，图片文件记录的分辨率 %1 × %2 dpi "
-                                           "不像扫描仪的分辨率，无法自动定位。请用两个参考点手动定位。")
-                                .arg(statedDpi.x(), 0, 'f', 0)
-                                .arg(statedDpi.y(), 0, 'f', 0));
-        }
-        if (statedDpi.x() <= 0 || statedDpi.y() <= 0)
-            throw Error(QStringLiteral("扫描图片中看不到纸张的边缘，图片文件也没有记录分辨率，无法自动定位。"
-                                       "请掀开扫描仪盖板或在票据后面垫一张深色的纸重新扫描，"
-                                       "或者用两个参考点手动定位。"));
-        const double sx = 25.4 / statedDpi.x(), sy = 25.4 / statedDpi.y();
-        const QSizeF scanMm(scan.width() * sx, scan.height() * sy);
-        const bool cropped = scanMm.width() <= pageSize.width() + CropSlack
-            && scanMm.height() <= pageSize.height() + CropSlack;
-        const auto build = [&](double degrees) {
-            const QTransform turn = rotatedScale(degrees, sx, sy, {});
-            // Cropped to the sheet: centres meet; a whole scanner bed: the top-left corners meet.
-            const QPointF shift = cropped
-                ? QPointF(pageSize.width() / 2, pageSize.height() / 2)
-                    - turn.map(QPointF(scan.width() / 2.0, scan.height() / 2.0))
-                : QPointF();
-            return turn * QTransform::fromTranslate(shift.x(), shift.y());
-        };
-        double degrees = -leanOfLines(grey, 1.0 / sx);
-        for (int pass = 0; pass < 3; ++pass) {
-            const FormRuleFinder::Result found = FormRuleFinder::find(grey, build(degrees), pageSize);
-            if (std::abs(found.residualSkew) < 1e-4)
-                break;
-            degrees -= found.residualSkew;
-        }
-        result.pixelToPage = build(degrees);
-        result.method = Method::FileResolution;
+    return {};
+}
+
+QString ScanRegistration::methodKey(Method method)
+{
+    switch (method) {
+    case Method::SheetEdges:
+        return QStringLiteral("sheet-edges");
+    case Method::SheetEdgesAndResolution:
+        return QStringLiteral("sheet-edges-and-resolution");
+    case Method::CropAndResolution:
+        return QStringLiteral("crop-and-resolution");
+    case Method::ReferenceMarks:
+        return QStringLiteral("reference-marks");
     }
-    result.rules = FormRuleFinder::find(grey, result.pixelToPage, pageSize).rules;
-    return result;
+    return {};
 }
 
 void ScanRegistration::place(const QTransform &pixelToPage, const QSize &imagePixels,

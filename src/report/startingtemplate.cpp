@@ -31,9 +31,16 @@ QString field(const QString &name)
 class Rows
 {
 public:
-    Rows(Band &band, double pitch, double textHeight, int *counter)
-        : m_band(band), m_pitch(pitch), m_height(textHeight), m_counter(counter)
+    Rows(Band &band, double pitch, double textHeight, int *counter, bool captions)
+        : m_band(band), m_pitch(pitch), m_height(textHeight), m_counter(counter), m_captions(captions)
     {
+    }
+
+    // A caption printed beside a field: left out on pre-printed paper, which has its own.
+    void caption(int row, double left, double width, const QString &text)
+    {
+        if (m_captions)
+            this->text(row, left, width, text);
     }
 
     void text(int row, double left, double width, const QString &text,
@@ -52,6 +59,7 @@ private:
     double m_pitch;
     double m_height;
     int *m_counter;
+    bool m_captions;
 };
 
 Band makeBand(BandType type, const QString &name, double height)
@@ -65,8 +73,9 @@ Band makeBand(BandType type, const QString &name, double height)
 
 } // namespace
 
-Report startingReceiptTemplate(const FormPaper &paper)
+Report startingReceiptTemplate(const FormPaper &paper, StartingLayout layout)
 {
+    const bool captions = layout == StartingLayout::PlainPaper;
     Page page;
     page.name = QStringLiteral("Page1");
     page.paperSize = paper.paperSize;
@@ -90,24 +99,24 @@ Report startingReceiptTemplate(const FormPaper &paper)
     const auto columnWidth = [&](int i) { return width * (columns[i + 1] - columns[i]) - 1.0; };
 
     Band title = makeBand(BandType::ReportTitle, QStringLiteral("ReportTitle1"), TitleRows * pitch);
-    Rows t(title, pitch, textHeight, &memo);
-    t.text(0, 1, width / 3 - 2, field(QStringLiteral("开票时间")));
+    Rows t(title, pitch, textHeight, &memo, captions);
+    t.text(0, 1, width / 3 - 2, field(QStringLiteral("开票时间")), DisplayFormat::chineseDate());
     t.text(0, width / 3, width / 3 - 2, field(QStringLiteral("行业分类")));
     t.text(0, 2 * width / 3, width / 3 - 1, field(QStringLiteral("发票号码")));
-    t.text(1, 1, 19, QStringLiteral("顾客名称："));
+    t.caption(1, 1, 19, QStringLiteral("顾客名称："));
     t.text(1, 20, width - 21, field(QStringLiteral("顾客名称")));
-    t.text(2, 1, 11, QStringLiteral("地址："));
+    t.caption(2, 1, 11, QStringLiteral("地址："));
     t.text(2, 12, width - 13, field(QStringLiteral("地址")));
     const QString headings[] = {QStringLiteral("项     目"), QStringLiteral("单位"),
                                 QStringLiteral("数量"), QStringLiteral("单价"),
                                 QStringLiteral("金额")};
     for (int i = 0; i < 5; ++i)
-        t.text(3, column(i) + 1, columnWidth(i), headings[i]);
+        t.caption(3, column(i) + 1, columnWidth(i), headings[i]);
 
     Band master = makeBand(BandType::MasterData, QStringLiteral("MasterData1"), pitch);
     master.datasetName = Dataset;
     master.keepHeader = true;
-    Rows m(master, pitch, textHeight, &memo);
+    Rows m(master, pitch, textHeight, &memo, captions);
     const QString items[] = {QStringLiteral("项目"), QStringLiteral("单位"), QStringLiteral("数量"),
                              QStringLiteral("单价"), QStringLiteral("金额")};
     for (int i = 0; i < 5; ++i)
@@ -115,20 +124,20 @@ Report startingReceiptTemplate(const FormPaper &paper)
                i >= 3 ? DisplayFormat::number(2) : DisplayFormat());
 
     Band footer = makeBand(BandType::PageFooter, QStringLiteral("PageFooter1"), FooterRows * pitch);
-    Rows f(footer, pitch, textHeight, &memo);
+    Rows f(footer, pitch, textHeight, &memo, captions);
     const double split = width * 0.58;
-    f.text(0, 1, 46, QStringLiteral("合计金额大写（人民币）："));
+    f.caption(0, 1, 46, QStringLiteral("合计金额大写（人民币）："));
     f.text(0, 47, split - 48, field(QStringLiteral("大写金额")));
-    f.text(0, split, 30, QStringLiteral("合计金额(小写)："));
+    f.caption(0, split, 30, QStringLiteral("合计金额(小写)："));
     f.text(0, split + 30, width - split - 31, field(QStringLiteral("小写金额")),
            DisplayFormat::currency(2));
-    f.text(1, 1, 11, QStringLiteral("备注："));
+    f.caption(1, 1, 11, QStringLiteral("备注："));
     f.text(1, 12, width - 13, field(QStringLiteral("备注")));
-    f.text(2, 1, 15, QStringLiteral("开票人："));
+    f.caption(2, 1, 15, QStringLiteral("开票人："));
     f.text(2, 16, width * 0.30 - 16, field(QStringLiteral("开票人")));
-    f.text(2, width * 0.32, 15, QStringLiteral("收款人："));
+    f.caption(2, width * 0.32, 15, QStringLiteral("收款人："));
     f.text(2, width * 0.32 + 15, width * 0.28 - 15, field(QStringLiteral("收款人")));
-    f.text(2, width * 0.62, std::min(35.0, width * 0.38 - 1), QStringLiteral("开票单位(盖章)："));
+    f.caption(2, width * 0.62, std::min(35.0, width * 0.38 - 1), QStringLiteral("开票单位(盖章)："));
 
     page.bands = {title, master, footer};
 

@@ -38,10 +38,18 @@ public:
     Report parse()
     {
         Report report;
-        if (!m_xml.readNextStartElement())
+        // The declaration is seen only at its own token: its encoding is kept from there.
+        QString encoding;
+        if (m_xml.readNext() == QXmlStreamReader::StartDocument)
+            encoding = m_xml.documentEncoding().toString();
+        if (m_xml.tokenType() != QXmlStreamReader::StartElement && !m_xml.readNextStartElement())
             failOrXmlError(QStringLiteral("文件中没有 <report> 元素"));
         if (m_xml.name() != u"report")
             fail(QStringLiteral("根元素应为 <report>，而不是 <%1>").arg(m_xml.name()));
+        // The program writes templates in UTF-8 only; text read through another declared encoding
+        // could not be saved back as it was read.
+        if (!encoding.isEmpty() && encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
+            fail(QStringLiteral("模板声明的编码是 %1；模板文件只能用 UTF-8 编码").arg(encoding));
         readVersion();
         report.setMainDatasetName(text("maindataset"_L1));
         QList<Page> pages;
@@ -300,6 +308,8 @@ private:
         style.fill = color("fill"_L1, style.fill);
         style.shrinkToFit = flag("shrink"_L1, style.shrinkToFit);
         object.keepAspectRatio = flag("keepaspect"_L1, object.keepAspectRatio);
+        if (type == ObjectType::Barcode)
+            readBarcodeOptions(object.barcode);
         const QString pattern = text("format"_L1);
         object.format = DisplayFormat(pattern);
         if (!object.format.isValid())
@@ -321,7 +331,8 @@ private:
                 font.underline = flag("underline"_L1, font.underline);
                 font.color = color("color"_L1, font.color);
                 skipEmptyElement();
-            } else if (child == u"content" && type == ObjectType::Text) {
+            } else if (child == u"content"
+                       && (type == ObjectType::Text || type == ObjectType::Barcode)) {
                 object.text = readText();
             } else if (child == u"data" && type == ObjectType::Picture) {
                 const QByteArray base64 = readText().toLatin1();
@@ -340,6 +351,19 @@ private:
         m_elements.removeLast();
         checkLimits(object, line, column, elementName);
         return object;
+    }
+
+    // An unknown symbology is kept as written: printing refuses it by name, and the designer
+    // shows the object so the operator can pick another.
+    void readBarcodeOptions(BarcodeOptions &barcode)
+    {
+        barcode.symbology = text("symbology"_L1, barcode.symbology);
+        const QString level = text("eclevel"_L1, QString(barcode.errorCorrection));
+        if (level.size() != 1 || !BarcodeOptions::isErrorCorrectionLevel(level.front()))
+            fail(QStringLiteral("二维码纠错等级 “%1” 无效，只能是 L、M、Q 或 H").arg(level));
+        barcode.errorCorrection = level.front();
+        barcode.humanReadable = flag("humanreadable"_L1, barcode.humanReadable);
+        barcode.quietZone = flag("quietzone"_L1, barcode.quietZone);
     }
 
     // Strict reading refuses an object beyond its limits, at its start tag and by its name; the

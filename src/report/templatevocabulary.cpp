@@ -41,9 +41,9 @@ constexpr std::array<std::pair<BandType, const char16_t *>, 6> bandTypes{{
     {BandType::ReportSummary, u"reportsummary"}, {BandType::PageFooter, u"pagefooter"}}};
 constexpr std::array<std::pair<Page::Orientation, const char16_t *>, 2> orientations{{
     {Page::Orientation::Portrait, u"portrait"}, {Page::Orientation::Landscape, u"landscape"}}};
-constexpr std::array<std::pair<ObjectType, const char16_t *>, 4> objectElements{{
+constexpr std::array<std::pair<ObjectType, const char16_t *>, 5> objectElements{{
     {ObjectType::Text, u"text"}, {ObjectType::Line, u"line"}, {ObjectType::Rectangle, u"rect"},
-    {ObjectType::Picture, u"picture"}}};
+    {ObjectType::Picture, u"picture"}, {ObjectType::Barcode, u"barcode"}}};
 constexpr std::array<std::pair<Frame::Side, const char16_t *>, 4> sideWords{{
     {Frame::Left, u"left"}, {Frame::Top, u"top"}, {Frame::Right, u"right"},
     {Frame::Bottom, u"bottom"}}};

@@ -8,6 +8,7 @@
 #include "core/error.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
@@ -98,6 +99,20 @@ void writeObject(QXmlStreamWriter &xml, const ReportObject &object)
         writeFrame(xml, style.frame);
         xml.writeTextElement(u"data"_qs, QString::fromLatin1(object.imageData.toBase64()));
         break;
+    case ObjectType::Barcode: {
+        const BarcodeOptions &barcode = object.barcode;
+        xml.writeAttribute(u"symbology"_qs, xmlSafe(barcode.symbology));
+        // Options are written only where they differ from what reading assumes.
+        if (barcode.errorCorrection != u'M')
+            xml.writeAttribute(u"eclevel"_qs, QString(barcode.errorCorrection));
+        if (barcode.humanReadable)
+            xml.writeAttribute(u"humanreadable"_qs, boolText(true));
+        if (!barcode.quietZone)
+            xml.writeAttribute(u"quietzone"_qs, boolText(false));
+        writeFrame(xml, style.frame);
+        writeContent(xml, xmlSafe(object.text));
+        break;
+    }
     }
     xml.writeEndElement();
 }
@@ -182,9 +197,14 @@ void TemplateWriter::write(const Report &report, QIODevice &device)
         writePage(xml, page);
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError())
-        throw Error(QStringLiteral("无法写入报表模板：%1。请检查磁盘空间和文件权限。")
-                        .arg(device.errorString()));
+    if (xml.hasError()) {
+        // The writer fails either on the device or on text XML cannot hold; only the first has a
+        // device error to tell.
+        const QString deviceError = device.errorString();
+        if (device.isOpen() && (deviceError.isEmpty() || deviceError == QBuffer().errorString()))
+            throw Error(QStringLiteral("无法写入报表模板：模板中有 XML 无法表示的字符（例如不成对的代理字符）。"));
+        throw Error(QStringLiteral("无法写入报表模板：%1。请检查磁盘空间和文件权限。").arg(deviceError));
+    }
 }
 
 QByteArray TemplateWriter::toByteArray(const Report &report)
@@ -201,8 +221,9 @@ void TemplateWriter::writeFile(const Report &report, const QString &path)
     const QByteArray data = toByteArray(report);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        // QSaveFile keeps the cause of a failed write or rename in its error string.
         throw Error(QStringLiteral("无法保存报表模板 %1：%2。请检查磁盘空间和文件夹的写入权限。")
-                        .arg(path, file.errorString()));
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "clirun.h"
+#include "../report/flatbedscan.h"
 #include "../report/syntheticscan.h"
 
 #include "report/defaulttemplate.h"
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void registersAndEmbeds();
     void refusesWhatItCannotRegister_data();
     void refusesWhatItCannotRegister();
+    void marksPlaceWhatItRefused();
     void refusesBadPaths_data();
     void refusesBadPaths();
 
@@ -127,7 +129,8 @@ void TestBackgroundCommand::registersAndEmbeds()
     QJsonParseError parseError;
     const QJsonObject answer = QJsonDocument::fromJson(run.out, &parseError).object();
     QCOMPARE(parseError.error, QJsonParseError::NoError);
-    QCOMPARE(answer.keys(), (QStringList{u"pixelToPage"_qs, u"rules"_qs}));
+    QCOMPARE(answer.keys(), (QStringList{u"method"_qs, u"pixelToPage"_qs, u"rules"_qs, u"warnings"_qs}));
+    QCOMPARE(answer.value(u"method"_qs).toString(), sheetEdges ? u"sheet-edges"_qs : u"crop-and-resolution"_qs);
     const QJsonArray m = answer.value(u"pixelToPage"_qs).toArray();
     QCOMPARE(m.size(), 6);
     const auto toPage = [&](QPointF p) {
@@ -169,11 +172,14 @@ void TestBackgroundCommand::registersAndEmbeds()
     QImage stored;
     QVERIFY(stored.loadFromData(background.imageData));
     // A 600 dpi scan is kept at half its resolution; the placement does not change with it.
-    const QSize scanSize = ScanImage::decode(scan.file).size();
-    QVERIFY(stored.width() <= qCeil(scanSize.width() * qMin(1.0, 300.0 / dpi)) + 1);
+    // The JSON's pixels are the file's; a scan too large to read whole was read smaller (and up
+    // to 7 pixels shorter at its right and bottom edges), and that is what is kept.
+    const ScanImage::Scan read = ScanImage::read(scan.file);
+    QVERIFY(stored.width() <= qCeil(read.image.width() * qMin(1.0, 300.0 / read.dpi.x())) + 1);
     const QTransform stretched = ScanRegistration::pixelToPage(background, stored.size());
-    const QTransform shrink = QTransform::fromScale(double(stored.width()) / scanSize.width(),
-                                                    double(stored.height()) / scanSize.height());
+    const QTransform shrink = read.fileToImage
+        * QTransform::fromScale(double(stored.width()) / read.image.width(),
+                                double(stored.height()) / read.image.height());
     for (const QRectF &box : form.boxes) {
         const QPointF scanPoint = scan.pageToPixel.map(box.topLeft());
         const double error = QLineF(stretched.map(shrink.map(scanPoint)), toPage(scanPoint)).length();
@@ -190,6 +196,24 @@ void TestBackgroundCommand::refusesWhatItCannotRegister_data()
         << withoutResolution(SyntheticScan::draw(form, 200, 1, false, "png").file)
         << u"分辨率"_qs;
     QTest::newRow("not an image") << QByteArray("scanned?") << u"图片"_qs;
+    // Drawn by the other generator, on a 241 × 93 form.
+    const FlatbedScan::Sheet sheet = FlatbedScan::shopForm(QSizeF(241, 93));
+    FlatbedScan::Setup lid;
+    lid.dpi = 150;
+    lid.glass = QSizeF(297, 420);
+    lid.at = QPointF(150, 100);
+    lid.lid = QColor(250, 250, 250);
+    QTest::newRow("white lid") << FlatbedScan::scan(sheet, lid).file << u"看不到纸张的边缘"_qs;
+    FlatbedScan::Setup crop = lid;
+    crop.crop = QRectF(150 - 120.5, 100 - 46.5, 241, 93);
+    crop.statedDpi = 72;
+    crop.format = "jpg";
+    QTest::newRow("crop whose JPEG says 72 dpi") << FlatbedScan::scan(sheet, crop).file
+                                                 << u"72 dpi 不是扫描仪的分辨率"_qs;
+    FlatbedScan::Setup photo = lid;
+    photo.lid = QColor(40, 40, 40);
+    photo.keystone = QPolygonF({QPointF(4, 2), QPointF(-4, 2), QPointF(0, 0), QPointF(0, 0)});
+    QTest::newRow("phone photo with keystone") << FlatbedScan::scan(sheet, photo).file << u"透视"_qs;
 }
 
 void TestBackgroundCommand::refusesWhatItCannotRegister()
@@ -205,6 +229,40 @@ void TestBackgroundCommand::refusesWhatItCannotRegister()
     Report unchanged;
     loadTemplate(unchanged, templatePath);
     QVERIFY(unchanged.page(0).background.isEmpty());
+}
+
+void TestBackgroundCommand::marksPlaceWhatItRefused()
+{
+    // A crop larger than the sheet whose place cannot be known: refused by itself, placed by two
+    // box corners given as --mark.
+    const FlatbedScan::Sheet sheet = FlatbedScan::shopForm(QSizeF(241, 93));
+    FlatbedScan::Setup setup;
+    setup.dpi = 150;
+    setup.glass = QSizeF(297, 420);
+    setup.at = QPointF(150, 100);
+    setup.lid = QColor(250, 250, 250);
+    setup.crop = QRectF(150 - 120.5 - 6, 100 - 46.5 - 2, 250, 97);
+    const FlatbedScan::Scan scan = FlatbedScan::scan(sheet, setup);
+    const QString templatePath = writeTemplate(sheet.paper);
+    const QString scanPath = writeFile(u"uncentred.png"_qs, scan.file);
+    const Run refused = cli({u"background"_qs, templatePath, scanPath});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains(u"--mark"_qs), qPrintable(refused.err));
+
+    const QPointF a = sheet.rules.first().line.p1(), b = sheet.rules.last().line.p2();
+    const auto mark = [&](QPointF mm) {
+        const QPointF pixel = scan.pageToPixel.map(mm);
+        return u"%1,%2,%3,%4"_qs.arg(pixel.x()).arg(pixel.y()).arg(mm.x()).arg(mm.y());
+    };
+    const Run placed = cli({u"background"_qs, templatePath, scanPath, u"--mark"_qs, mark(a),
+                            u"--mark"_qs, mark(b)});
+    QVERIFY2(placed.exitCode == 0, qPrintable(placed.err));
+    const QJsonObject answer = QJsonDocument::fromJson(placed.out).object();
+    QCOMPARE(answer.value(u"method"_qs).toString(), u"reference-marks"_qs);
+    const QJsonArray m = answer.value(u"pixelToPage"_qs).toArray();
+    const QTransform toPage(m[0].toDouble(), m[3].toDouble(), m[1].toDouble(), m[4].toDouble(),
+                            m[2].toDouble(), m[5].toDouble());
+    QCOMPARE_LE(FlatbedScan::cornerError(sheet, scan, toPage), 0.3);
 }
 
 void TestBackgroundCommand::refusesBadPaths_data()

@@ -437,8 +437,10 @@ void TestFormWalk::smallFormScanFitPrint()
             QTest::mouseDClick(m_window->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
                                at(point));
         } else {
+            // 适合方框 takes the box where the text starts: the field's start is dragged there.
             point = targets[i].center();
-            drag(m_window->scene()->objectSceneRect(id).center(), point);
+            const QRectF start = m_window->scene()->objectSceneRect(id);
+            drag(QPointF(start.left() + 1.0, start.center().y()), point);
             QCOMPARE(m_window->scene()->selectedObjectIds(), QList<int>{id});
             QVERIFY(m_window->scene()->objectSceneRect(id).contains(point));
             QAction *fit = m_window->action(QStringLiteral("fitToBox"));

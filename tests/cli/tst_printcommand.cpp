@@ -5,6 +5,7 @@
 #include "report/report.h"
 #include "report/templatefile.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,7 +23,10 @@ private Q_SLOTS:
     void pageReachesQueueAsDesigned_data();
     void pageReachesQueueAsDesigned();
     void refusesWithoutUsablePrinter();
-    void refusingQueueIsReported();
+    void printerNotMeantIsNeverUsed_data();
+    void printerNotMeantIsNeverUsed();
+    void queueThatWillNotPrintIsReported_data();
+    void queueThatWillNotPrintIsReported();
 
 private:
     QString writeTemplate(const QSizeF &paper, Page::Orientation orientation, QString *marker);
@@ -56,7 +60,9 @@ QString TestPrintCommand::writeTemplate(const QSizeF &paper, Page::Orientation o
     Report report = defaultReceiptTemplate();
     report.page(0).paperSize = paper;
     report.page(0).orientation = orientation;
-    report.page(0).margins = QMarginsF(5, 5, 5, 5);
+    // Narrow top and bottom margins: the receipt's title (48 mm) and footer (36 mm) fit between
+    // them on the 93 mm form too, as every band must.
+    report.page(0).margins = QMarginsF(5, 2, 5, 2);
     // The job's title is the template's name: the test finds its PDF by it.
     *marker = u"piaoju-%1"_qs.arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     const QString path = m_dir.filePath(*marker + u".fr3"_qs);
@@ -119,25 +125,80 @@ void TestPrintCommand::refusesWithoutUsablePrinter()
     QCOMPARE(cli({u"print"_qs, u"--db"_qs, m_db, u"--copies"_qs, u"0"_qs}).exitCode, 2);
 }
 
-void TestPrintCommand::refusingQueueIsReported()
+// Without --printer the template's printer is used, else the default one; when that is missing
+// nothing is printed and the message names it. Never the first queue in the list instead.
+void TestPrintCommand::printerNotMeantIsNeverUsed_data()
 {
+    QTest::addColumn<QString>("templatePrinter");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("template names a printer not installed") << u"柜台打印机-not-here"_qs << u"柜台打印机-not-here"_qs;
+    QTest::newRow("no default printer") << u"预设"_qs << u"默认打印机"_qs;
+}
+
+void TestPrintCommand::printerNotMeantIsNeverUsed()
+{
+    QFETCH(QString, templatePrinter);
+    QFETCH(QString, named);
     if (const QString why = PrintQueue::unavailable(); !why.isEmpty())
         QSKIP(qPrintable(why));
-    // A queue of its own that rejects jobs, removed again whatever happens.
-    const QString queue = u"piaoju-refusing-%1"_qs.arg(QCoreApplication::applicationPid());
+    if (templatePrinter == u"预设"_qs) {
+        QProcess lpstat;
+        lpstat.start(u"lpstat"_qs, {u"-d"_qs});
+        lpstat.waitForFinished(30000);
+        if (!lpstat.readAllStandardOutput().contains("no system default"))
+            QSKIP("this machine has a default printer");
+    }
+    QString marker;
+    const QString path = writeTemplate(QSizeF(241, 93), Page::Orientation::Portrait, &marker);
+    Report report;
+    loadTemplate(report, path);
+    report.setPrintOptions({templatePrinter, 1});
+    saveTemplate(report, path);
+    const Run run = cli({u"print"_qs, u"--db"_qs, m_db, u"--template"_qs, path});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(named) && run.err.contains(u"没有打印"_qs), qPrintable(run.err));
+    QVERIFY(!run.err.contains(u"已发送"_qs));
+    // Nothing reached the queue that would have been taken in its place.
+    QTest::qWait(1000);
+    QVERIFY(QDir(PdfInk::cupsPdfOutFolder()).entryList({u"*"_qs + marker + u"*"_qs}, QDir::Files).isEmpty());
+}
+
+// A queue that would not print the job now is told apart from one that took it: one that rejects
+// jobs, and one that is paused (it would hold the job and print it later, unasked).
+void TestPrintCommand::queueThatWillNotPrintIsReported_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("rejecting") << u"cupsreject"_qs << u"不接受"_qs;
+    QTest::newRow("paused") << u"cupsdisable"_qs << u"暂停"_qs;
+}
+
+void TestPrintCommand::queueThatWillNotPrintIsReported()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, said);
+    if (const QString why = PrintQueue::unavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    // A queue of its own, removed again whatever happens.
+    const QString queue = u"piaoju-%1-%2"_qs.arg(command).arg(QCoreApplication::applicationPid());
     if (!lpadmin({u"-p"_qs, queue, u"-v"_qs, u"cups-pdf:/"_qs, u"-E"_qs}))
         QSKIP("cannot add a CUPS queue here (not root?)");
     const auto removeQueue = qScopeGuard([&] { lpadmin({u"-x"_qs, queue}); });
-    QProcess reject;
-    reject.start(u"cupsreject"_qs, {queue});
-    QVERIFY(reject.waitForFinished(30000) && reject.exitCode() == 0);
+    QProcess stop;
+    stop.start(command, {queue});
+    QVERIFY(stop.waitForFinished(30000) && stop.exitCode() == 0);
 
     QString marker;
     const QString path = writeTemplate(QSizeF(241, 93), Page::Orientation::Portrait, &marker);
     const Run run = cli({u"print"_qs, u"--db"_qs, m_db, u"--template"_qs, path, u"--printer"_qs,
                          queue});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains(queue) && run.err.contains(u"不接受"_qs), qPrintable(run.err));
+    QVERIFY2(run.err.contains(queue) && run.err.contains(said), qPrintable(run.err));
+    QVERIFY(!run.err.contains(u"已发送"_qs));
+    QProcess jobs;
+    jobs.start(u"lpstat"_qs, {u"-o"_qs, queue});
+    QVERIFY(jobs.waitForFinished(30000));
+    QVERIFY2(jobs.readAllStandardOutput().trimmed().isEmpty(), "a job waits in the queue");
 }
 
 QTEST_MAIN(TestPrintCommand)

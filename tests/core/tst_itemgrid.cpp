@@ -15,6 +15,7 @@ private Q_SLOTS:
     void lineRule_data();
     void lineRule();
     void lineRuleParseErrorKeepsEverything();
+    void totalBeyondCapitalsClearsThem();
     void typedAmountUpdatesFooterAtOnce();
     void footerCountsOnlyAmounts();
     void amountReading_data();
@@ -96,6 +97,25 @@ void TestItemGrid::lineRuleParseErrorKeepsEverything()
     QCOMPARE(grid.cell(4, ItemGrid::FooterRow), u"6"_qs);
     QCOMPARE(grid.capitals(), u"陆圆整"_qs);
     QCOMPARE(capitals.count(), 0);
+}
+
+// A total of more than twelve integer digits has no capitals: the field is emptied with the error,
+// never left at the text of a total the footer no longer shows.
+void TestItemGrid::totalBeyondCapitalsClearsThem()
+{
+    ItemGrid grid;
+    grid.reset();
+    grid.setCell(2, 1, u"1"_qs);
+    grid.setCell(3, 1, u"10"_qs);
+    grid.applyLineRule(1);
+    QCOMPARE(grid.capitals(), u"壹拾圆整"_qs);
+    grid.setCell(4, 2, u"1000000000000000"_qs);
+    QSignalSpy capitals(&grid, &ItemGrid::capitalsChanged);
+    QVERIFY_THROWS_EXCEPTION(Error, grid.applyLineRule(2));
+    QVERIFY(grid.cell(4, ItemGrid::FooterRow) != u"10"_qs); // the footer shows the new total
+    QCOMPARE(grid.capitals(), QString());
+    QCOMPARE(capitals.count(), 1);
+    QCOMPARE(capitals.first().first().toString(), QString());
 }
 
 void TestItemGrid::typedAmountUpdatesFooterAtOnce()

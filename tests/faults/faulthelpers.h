@@ -4,7 +4,7 @@
 // connection of our own, typing a receipt into the main window, and running as root or not.
 
 #include "core/itemgrid.h"
-#include "ui/mainwindow/tform1.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -100,11 +100,11 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // Types a receipt: the customer and one line per item (quantity 1, price 5).
-inline void typeReceipt(TForm1 &form, const QString &customer, const QStringList &items,
+inline void typeReceipt(MainWindow &form, const QString &customer, const QStringList &items,
                         const QString &remark = {})
 {
-    form.Edit2->setText(customer);
-    form.Edit6->setText(remark);
+    form.customerEdit->setText(customer);
+    form.remarkEdit->setText(remark);
     for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow; ++row)
         for (int column = 0; column < ItemGrid::ColumnCount; ++column)
             form.grid().setCell(column, row, QString());

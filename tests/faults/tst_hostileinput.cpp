@@ -15,7 +15,7 @@
 #include "ui/itemgrid/itemgridview.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/mainwindow/receiptreport.h"
-#include "ui/mainwindow/tform1.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -137,7 +137,7 @@ void TestHostileInput::headerAndGridTexts()
     QFETCH(QString, text);
     report::Report receipt = report::defaultReceiptTemplate();
     report::saveTemplate(receipt, appDir() + u"printpf.fr3"_s);
-    TForm1 form(appDir());
+    MainWindow form(appDir());
     ReceiptReport::attach(form);
     form.show();
 
@@ -162,8 +162,9 @@ void TestHostileInput::headerAndGridTexts()
         preview->reject();
     });
 
-    form.ComboBox1->setEditText(text);
-    for (QLineEdit *edit : {form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.Edit5, form.Edit6})
+    form.categoryBox->setEditText(text);
+    for (QLineEdit *edit : {form.numberEdit, form.customerEdit, form.addressEdit, form.issuerEdit,
+                            form.payeeEdit, form.remarkEdit})
         edit->setText(text);
     ItemGridView &view = form.gridView();
     form.grid().setCell(ItemGrid::ItemColumn, 1, text);
@@ -171,7 +172,7 @@ void TestHostileInput::headerAndGridTexts()
     form.grid().setCell(ItemGrid::QuantityColumn, 1, u"2"_s);
     form.grid().setCell(ItemGrid::PriceColumn, 1, u"3.5"_s);
     view.setCurrentCell(ItemGrid::PriceColumn, 1);
-    QTest::mouseClick(form.ToolButton8, Qt::LeftButton);
+    QTest::mouseClick(form.printButton, Qt::LeftButton);
 
     QCOMPARE(answerer.texts, QStringList());
     QVERIFY(prepared);
@@ -187,30 +188,30 @@ void TestHostileInput::headerAndGridTexts()
     // The report prints the texts as stored, not as expressions.
     QVERIFY(printed.contains(text));
     // The window still works.
-    QTest::mouseClick(form.ToolButton10, Qt::LeftButton);
-    QVERIFY(form.Edit2->text().isEmpty());
+    QTest::mouseClick(form.clearButton, Qt::LeftButton);
+    QVERIFY(form.customerEdit->text().isEmpty());
 }
 
 void TestHostileInput::typedIntoTheFields()
 {
-    TForm1 form(appDir());
+    MainWindow form(appDir());
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     ModalAnswerer answerer;
     bool reported = false;
     form.setShowReport([&] { reported = true; });
     const QString text = u"O'Neil'); --🧾שלום"_s;
-    form.Edit2->setFocus();
+    form.customerEdit->setFocus();
     // Keys for the Latin part, an input method's commit for the rest, as on a real desktop.
-    QTest::keyClicks(form.Edit2, u"O'Neil'); --"_s);
+    QTest::keyClicks(form.customerEdit, u"O'Neil'); --"_s);
     QInputMethodEvent commit;
     commit.setCommitString(u"🧾שלום"_s);
-    QApplication::sendEvent(form.Edit2, &commit);
+    QApplication::sendEvent(form.customerEdit, &commit);
     // A pasted text longer than a line edit's usual limit arrives whole.
     const QString huge = hugeText();
-    form.Edit3->setFocus();
-    form.Edit3->clear();
-    form.Edit3->insert(huge);
+    form.addressEdit->setFocus();
+    form.addressEdit->clear();
+    form.addressEdit->insert(huge);
 
     // In the grid: type into the item cell's editor.
     ItemGridView &view = form.gridView();
@@ -221,7 +222,7 @@ void TestHostileInput::typedIntoTheFields()
     QVERIFY(editor);
     editor->selectAll();
     editor->insert(huge);
-    QTest::mouseClick(form.ToolButton8, Qt::LeftButton);
+    QTest::mouseClick(form.printButton, Qt::LeftButton);
     QCOMPARE(answerer.texts, QStringList());
     QVERIFY(reported);
     QCOMPARE(rows(databasePath(), u"select 顾客名称 from fp"_s), QStringList{text});
@@ -274,7 +275,7 @@ void TestHostileInput::numberTexts()
     QFETCH(QString, quantity);
     QFETCH(QString, price);
     QFETCH(QString, expected);
-    TForm1 form(appDir());
+    MainWindow form(appDir());
     form.show();
     ModalAnswerer answerer;
     bool reported = false;
@@ -283,7 +284,7 @@ void TestHostileInput::numberTexts()
     form.grid().setCell(ItemGrid::QuantityColumn, 1, quantity);
     form.grid().setCell(ItemGrid::PriceColumn, 1, price);
     form.gridView().setCurrentCell(ItemGrid::PriceColumn, 1);
-    QTest::mouseClick(form.ToolButton8, Qt::LeftButton);
+    QTest::mouseClick(form.printButton, Qt::LeftButton);
 
     if (expected == u"error") {
         QCOMPARE(answerer.texts.size(), 1);
@@ -293,13 +294,13 @@ void TestHostileInput::numberTexts()
         // The window carries on: a sound line afterwards prints.
         form.grid().setCell(ItemGrid::QuantityColumn, 1, u"1"_s);
         form.grid().setCell(ItemGrid::PriceColumn, 1, u"1"_s);
-        QTest::mouseClick(form.ToolButton8, Qt::LeftButton);
+        QTest::mouseClick(form.printButton, Qt::LeftButton);
         QCOMPARE(answerer.texts.size(), 1);
         QCOMPARE(rows(databasePath(), u"select 大写金额 from fp"_s), QStringList{u"壹圆整"_s});
     } else {
         QCOMPARE(answerer.texts, QStringList());
         QVERIFY(reported);
-        QCOMPARE(form.Edit7->text(), expected);
+        QCOMPARE(form.capitalsEdit->text(), expected);
         QCOMPARE(rows(databasePath(), u"select 大写金额 from fp"_s), QStringList{expected});
     }
 }
@@ -328,7 +329,7 @@ void TestHostileInput::typedAmounts()
 {
     QFETCH(QString, amount);
     QFETCH(QString, expected);
-    TForm1 form(appDir());
+    MainWindow form(appDir());
     form.show();
     ModalAnswerer answerer;
     bool reported = false;
@@ -336,7 +337,7 @@ void TestHostileInput::typedAmounts()
     form.grid().setCell(ItemGrid::ItemColumn, 1, u"纸"_s);
     form.grid().setCell(ItemGrid::AmountColumn, 1, amount);
     form.gridView().setCurrentCell(ItemGrid::AmountColumn, 1);
-    QTest::mouseClick(form.ToolButton8, Qt::LeftButton);
+    QTest::mouseClick(form.printButton, Qt::LeftButton);
     if (expected == u"error") {
         QCOMPARE(answerer.texts.size(), 1);
         qInfo() << answerer.texts.first().left(300);

@@ -9,7 +9,7 @@
 #include "report/dataset.h"
 #include "store/receiptstore.h"
 #include "ui/application.h"
-#include "ui/mainwindow/tform1.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,7 +109,7 @@ private:
     void storeFirstReceipt();
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<ModalAnswerer> m_boxes;
 };
 
@@ -122,31 +122,31 @@ void TestStoreFaults::init()
 
 void TestStoreFaults::cleanup()
 {
-    m_form.reset();
+    m_window.reset();
     m_boxes.reset();
     m_dir.reset();
 }
 
 void TestStoreFaults::createForm()
 {
-    m_form.reset();
-    m_form = std::make_unique<TForm1>(appDir());
-    m_form->show();
+    m_window.reset();
+    m_window = std::make_unique<MainWindow>(appDir());
+    m_window->show();
 }
 
 bool TestStoreFaults::print()
 {
     bool reported = false;
-    m_form->setShowReport([&] { reported = true; });
+    m_window->setShowReport([&] { reported = true; });
     // Through the button, so an error travels to the application object as in the program.
-    QTest::mouseClick(m_form->ToolButton8, Qt::LeftButton);
+    QTest::mouseClick(m_window->printButton, Qt::LeftButton);
     return reported;
 }
 
 void TestStoreFaults::storeFirstReceipt()
 {
     createForm();
-    typeReceipt(*m_form, u"甲"_s, {u"纸"_s, u"笔"_s});
+    typeReceipt(*m_window, u"甲"_s, {u"纸"_s, u"笔"_s});
     QVERIFY2(print(), qPrintable(m_boxes->texts.join(u'\n')));
     QCOMPARE(m_boxes->texts, QStringList());
     QCOMPARE(rows(databasePath(), Fp), QStringList{u"甲|"_s});
@@ -179,7 +179,7 @@ void TestStoreFaults::lockedByAnotherProgram()
     }
     QVERIFY(locked);
 
-    typeReceipt(*m_form, u"乙"_s, {u"墨"_s});
+    typeReceipt(*m_window, u"乙"_s, {u"墨"_s});
     QVERIFY(!print());
     QCOMPARE(m_boxes->texts.size(), 1);
     QVERIFY2(m_boxes->texts.first().contains(u"正被其他程序占用"), qPrintable(m_boxes->texts.first()));
@@ -213,7 +213,7 @@ void TestStoreFaults::readOnly()
         QSKIP("root writes to a file of mode 0444 anyway; run this case as an ordinary user "
               "(e.g. su nobody)");
     storeFirstReceipt();
-    m_form.reset();
+    m_window.reset();
     const QByteArray before = fileBytes(databasePath());
 
     std::unique_ptr<ReadOnlyFolder> readOnlyFolder;
@@ -228,7 +228,7 @@ void TestStoreFaults::readOnly()
 
     // The program starts on the read-only database and the operator prints.
     createForm();
-    typeReceipt(*m_form, u"乙"_s, {u"墨"_s});
+    typeReceipt(*m_window, u"乙"_s, {u"墨"_s});
     QVERIFY(!print());
     QVERIFY(!m_boxes->texts.isEmpty());
     const QString message = m_boxes->texts.last();
@@ -255,14 +255,14 @@ void TestStoreFaults::deletedWhileRunning()
 
     // The print must not write into the deleted file, where the receipt would be gone with the
     // program's end: it creates the database afresh.
-    typeReceipt(*m_form, u"乙"_s, {u"墨"_s, u"砚"_s});
+    typeReceipt(*m_window, u"乙"_s, {u"墨"_s, u"砚"_s});
     QVERIFY2(print(), qPrintable(m_boxes->texts.join(u'\n')));
     QCOMPARE(m_boxes->texts, QStringList());
     QVERIFY(QFileInfo::exists(databasePath()));
     QCOMPARE(rows(databasePath(), Fp), QStringList{u"乙|"_s});
     QCOMPARE(rows(databasePath(), Xm), (QStringList{u"墨"_s, u"砚"_s}));
     // And the report reads what the file holds.
-    ReceiptStore &store = m_form->store();
+    ReceiptStore &store = m_window->store();
     store.dataset().open();
     QCOMPARE(store.dataset().rowCount(), 2);
     store.dataset().close();
@@ -277,7 +277,7 @@ void TestStoreFaults::replacedWhileRunning()
     QVERIFY(QFile::remove(databasePath()));
     QVERIFY(QFile::rename(other, databasePath()));
 
-    typeReceipt(*m_form, u"乙"_s, {u"墨"_s});
+    typeReceipt(*m_window, u"乙"_s, {u"墨"_s});
     QVERIFY2(print(), qPrintable(m_boxes->texts.join(u'\n')));
     QCOMPARE(m_boxes->texts, QStringList());
     QCOMPARE(rows(databasePath(), Fp), QStringList{u"乙|"_s});
@@ -294,7 +294,7 @@ void TestStoreFaults::replacedDuringPrint()
     QVERIFY(QFile::copy(databasePath(), other));
     const QByteArray otherBytes = fileBytes(other);
     bool replaced = false;
-    m_form->store().setStatementHook([&](const QString &statement) {
+    m_window->store().setStatementHook([&](const QString &statement) {
         if (replaced || !statement.startsWith(u"insert into xm"))
             return;
         replaced = true;
@@ -302,7 +302,7 @@ void TestStoreFaults::replacedDuringPrint()
         QVERIFY(QFile::rename(other, databasePath()));
     });
 
-    typeReceipt(*m_form, u"乙"_s, {u"墨"_s});
+    typeReceipt(*m_window, u"乙"_s, {u"墨"_s});
     QVERIFY(!print());
     QVERIFY(replaced);
     QCOMPARE(m_boxes->texts.size(), 1);
@@ -312,7 +312,7 @@ void TestStoreFaults::replacedDuringPrint()
     QCOMPARE(fileBytes(databasePath()), otherBytes);
 
     // Printing again stores into the database now at the path.
-    m_form->store().setStatementHook({});
+    m_window->store().setStatementHook({});
     QVERIFY2(print(), qPrintable(m_boxes->texts.join(u'\n')));
     QCOMPARE(rows(databasePath(), Fp), QStringList{u"乙|"_s});
 }
@@ -347,14 +347,14 @@ void TestStoreFaults::damaged()
     writeFile(databasePath(), bytes);
 
     createForm();
-    typeReceipt(*m_form, u"乙"_s, {u"墨"_s});
+    typeReceipt(*m_window, u"乙"_s, {u"墨"_s});
     QVERIFY(!print());
     QVERIFY(!m_boxes->texts.isEmpty());
     const QString message = m_boxes->texts.last();
     QVERIFY2(message.contains(u"损坏") || message.contains(u"不是票据数据库"), qPrintable(message));
     QVERIFY(message.contains(u"程序不会改动它"));
     QCOMPARE(fileBytes(databasePath()), bytes);
-    m_form.reset();
+    m_window.reset();
     QCOMPARE(fileBytes(databasePath()), bytes);
     QVERIFY(!QFileInfo::exists(databasePath() + u"-journal"_s)
             || fileBytes(databasePath() + u"-journal"_s).isEmpty());
@@ -422,7 +422,7 @@ void TestStoreFaults::diskFull()
     QStringList items;
     for (int i = 0; i < 8; ++i)
         items << QString(2000, QChar(u'票' + i));
-    typeReceipt(*m_form, u"乙"_s, items, QString(2000, u'注'));
+    typeReceipt(*m_window, u"乙"_s, items, QString(2000, u'注'));
     QVERIFY(!print());
     QCOMPARE(m_boxes->texts.size(), 1);
     QVERIFY2(m_boxes->texts.first().contains(u"磁盘已满"), qPrintable(m_boxes->texts.first()));
@@ -444,7 +444,7 @@ void TestStoreFaults::diskFull()
     QCOMPARE(rows(databasePath(), u"select count(*), length(备注) from fp"_s),
              QStringList{u"1|2000"_s});
     QCOMPARE(rows(databasePath(), u"select count(*) from xm"_s), QStringList{u"8"_s});
-    m_form.reset(); // close the database before the tmpfs goes
+    m_window.reset(); // close the database before the tmpfs goes
 }
 
 int main(int argc, char *argv[])

@@ -17,7 +17,7 @@
 #include "ui/designer/reportdesigner.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/mainwindow/receiptreport.h"
-#include "ui/mainwindow/tform1.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -86,8 +86,8 @@ void TestTemplateFaults::malformedTemplate()
     QFETCH(QByteArray, bytes);
     writeFile(templatePath(), bytes);
 
-    TForm1 form(appDir());
-    ReceiptReport *frxReport1 = ReceiptReport::attach(form);
+    MainWindow form(appDir());
+    ReceiptReport *receiptReport = ReceiptReport::attach(form);
     form.show();
     bool previewShown = false;
     bool designerShown = false;
@@ -104,17 +104,17 @@ void TestTemplateFaults::malformedTemplate()
     });
 
     typeReceipt(form, u"甲"_s, {u"纸"_s});
-    QTest::mouseClick(form.ToolButton8, Qt::LeftButton);
+    QTest::mouseClick(form.printButton, Qt::LeftButton);
     QCOMPARE(answerer.texts.size(), 1);
     QVERIFY2(answerer.texts.first().contains(templatePath()), qPrintable(answerer.texts.first()));
     QVERIFY(!previewShown);
     // Nothing half-read is kept.
-    QVERIFY(frxReport1->report().isEmpty());
-    QVERIFY(frxReport1->report().fileName().isEmpty());
+    QVERIFY(receiptReport->report().isEmpty());
+    QVERIFY(receiptReport->report().fileName().isEmpty());
 
     // The design command says the same and does not open the designer on a blank page that
     // would be saved over the operator's file.
-    QTest::mouseClick(form.ToolButton7, Qt::LeftButton);
+    QTest::mouseClick(form.designButton, Qt::LeftButton);
     QCOMPARE(answerer.texts.size(), 2);
     QVERIFY(answerer.texts.last().contains(templatePath()));
     QVERIFY(!designerShown);
@@ -157,7 +157,7 @@ void TestTemplateFaults::templateBeyondLimits()
     const qsizetype nameAt = bytes.lastIndexOf("name=\"", at) + 6;
     const QString name = QString::fromUtf8(bytes.mid(nameAt, bytes.indexOf('"', nameAt) - nameAt));
 
-    TForm1 form(appDir());
+    MainWindow form(appDir());
     ReceiptReport::attach(form);
     form.show();
     int previews = 0;
@@ -191,14 +191,14 @@ void TestTemplateFaults::templateBeyondLimits()
 
     // Printing refuses the template and names the object and the value.
     typeReceipt(form, u"甲"_s, {u"纸"_s});
-    QTest::mouseClick(form.ToolButton8, Qt::LeftButton);
+    QTest::mouseClick(form.printButton, Qt::LeftButton);
     QCOMPARE(answerer.texts.size(), 1);
     QVERIFY2(answerer.texts.first().contains(name) && answerer.texts.first().contains(attribute),
              qPrintable(answerer.texts.first()));
     QCOMPARE(previews, 0);
 
     // The designer opens it, lists the object, and brings it within the limits.
-    QTest::mouseClick(form.ToolButton7, Qt::LeftButton);
+    QTest::mouseClick(form.designButton, Qt::LeftButton);
     QTRY_VERIFY(!seenInDesigner.isEmpty());
     QCOMPARE(answerer.texts.size(), 2);
     QVERIFY2(answerer.texts.last().contains(name) && answerer.texts.last().contains(attribute),
@@ -217,7 +217,7 @@ void TestTemplateFaults::templateBeyondLimits()
     }
 
     // Saved, it prints again.
-    QTest::mouseClick(form.ToolButton8, Qt::LeftButton);
+    QTest::mouseClick(form.printButton, Qt::LeftButton);
     QTRY_COMPARE(previews, 1);
     QCOMPARE(answerer.texts.size(), 2);
 }

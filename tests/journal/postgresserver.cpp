@@ -109,7 +109,7 @@ bool PostgresServer::start(QString *error)
     if (!m_initialised) {
         if (!run(u"initdb"_qs,
                  {u"-D"_qs, dataDir(), u"-U"_qs, u"piaoju"_qs, u"--auth=trust"_qs, u"--encoding=UTF8"_qs,
-                  u"--locale=C"_qs, u"--no-sync"_qs},
+                  u"--locale=C.UTF-8"_qs, u"--no-sync"_qs},
                  error))
             return false;
         m_initialised = true;

@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -6,7 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// piaoju-cli store keeps each receipt in the journal; journal list and export read it back.
+// piaoju-cli render --json keeps each receipt it writes out in the journal; journal list and
+// export read it back, and write nothing but the file they are asked for.
 class TestJournalCommand : public QObject
 {
     Q_OBJECT
@@ -14,6 +17,11 @@ class TestJournalCommand : public QObject
 private:
     QTemporaryDir m_dir;
     QString dbPath() const { return m_dir.filePath(u"printdb.mdb"_qs); }
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     struct Result
     {
@@ -38,7 +46,9 @@ private:
             {u"开票时间"_qs, date}, {u"发票号码"_qs, number}, {u"顾客名称"_qs, customer},
             {u"items"_qs, QJsonArray{QJsonObject{{u"项目"_qs, u"墨盒"_qs}, {u"单位"_qs, u"个"_qs},
                                                   {u"数量"_qs, u"1"_qs}, {u"单价"_qs, price}}}}}).toJson();
-        const Result result = cli(QStringList{u"store"_qs} + extra + QStringList{dbPath()}, json);
+        // Writing the receipt out for the customer issues it: render --json keeps it in the journal.
+        const Result result = cli(QStringList{u"render"_qs, u"--json"_qs, u"-"_qs, u"--db"_qs, dbPath(), u"--out"_qs,
+                                              m_dir.filePath(u"issued.pdf"_qs)} + extra, json);
         QVERIFY2(result.exitCode == 0, result.err.constData());
     }
     QStringList listedNumbers(const QStringList &filters)
@@ -89,6 +99,13 @@ private Q_SLOTS:
         QTest::newRow("search") << QStringList{u"--search"_qs, u"张三"_qs} << QStringList{u"0003"_qs, u"0001"_qs};
         QTest::newRow("amounts") << QStringList{u"--min"_qs, u"20"_qs, u"--max"_qs, u"100"_qs}
                                  << QStringList{u"0003"_qs};
+        // What a scanner types from a receipt's code: the number standing in it as a whole word.
+        QTest::newRow("scanned link") << QStringList{u"--search"_qs, u"https://fp.example.cn/verify?no=0002&total=200"_qs}
+                                      << QStringList{u"0002"_qs};
+        QTest::newRow("scanned text") << QStringList{u"--search"_qs, u"票据号码 0001，金额 10.00 元"_qs}
+                                      << QStringList{u"0001"_qs};
+        QTest::newRow("number inside a longer word") << QStringList{u"--search"_qs, u"no=X0002"_qs}
+                                                     << QStringList{};
     }
     void listFilters()
     {
@@ -130,7 +147,7 @@ private Q_SLOTS:
         QTEST(cli(arguments + QStringList{u"--db"_qs, dbPath()}).exitCode, "exitCode");
     }
 
-    void storeJournalOption()
+    void renderJournalOption()
     {
         const QString elsewhere = m_dir.filePath(u"office.db"_qs);
         store(u"2026-12-01"_qs, u"0100"_qs, u"王五"_qs, u"1"_qs, {u"--journal"_qs, elsewhere});
@@ -138,6 +155,80 @@ private Q_SLOTS:
         QCOMPARE(result.out.trimmed().split('\n').size(), 1);
         QVERIFY(result.out.contains("0100"));
         QVERIFY(!listedNumbers({}).contains(u"0100"_qs));
+    }
+
+    // Storing issues nothing: store keeps the receipt in the database only, and has no journal to name.
+    void storeJournalsNothing()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(u"printdb.mdb"_qs);
+        const QByteArray json = R"({"发票号码": "0200", "items": [{"项目": "纸", "数量": "1", "单价": "2"}]})";
+        Result result = cli({u"store"_qs, u"--journal"_qs, db, db}, json);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(QString::fromUtf8(result.err).contains(u"--journal"_qs), result.err.constData());
+        QVERIFY(!QFile::exists(db));
+        result = cli({u"store"_qs, db}, json);
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(QFile::exists(db));
+        QVERIFY(!QFile::exists(dir.filePath(u"journal.db"_qs)));
+    }
+
+    // An export never replaces what it was not asked to make: the journal, the receipt database,
+    // a link to either, a pipe, a device, a read-only file, a folder. Each stays as it was.
+    void exportRefusesWhatItMustNotReplace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("journal itself") << u"journal.db"_qs << u"输入文件"_qs;
+        QTest::newRow("receipt database") << u"printdb.mdb"_qs << u"输入文件"_qs;
+        QTest::newRow("link to the journal") << u"link-to-journal.csv"_qs << u"输入文件"_qs;
+        QTest::newRow("link to the database") << u"link-to-db.csv"_qs << u"输入文件"_qs;
+        QTest::newRow("fifo") << u"fifo.csv"_qs << u"管道"_qs;
+        QTest::newRow("device") << u"null.csv"_qs << u"设备"_qs;
+        QTest::newRow("read-only file") << u"readonly.csv"_qs << u"只读"_qs;
+        QTest::newRow("folder") << u"folder.csv"_qs << u"文件夹"_qs;
+    }
+    void exportRefusesWhatItMustNotReplace()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir scratch;
+        const QString path = m_dir.filePath(name);
+        if (name == u"link-to-journal.csv"_qs)
+            QVERIFY(QFile::link(m_dir.filePath(u"journal.db"_qs), path) || QFileInfo(path).isSymLink());
+        else if (name == u"link-to-db.csv"_qs)
+            QVERIFY(QFile::link(dbPath(), path) || QFileInfo(path).isSymLink());
+        else if (name == u"fifo.csv"_qs && !QFileInfo::exists(path))
+            QCOMPARE(QProcess::execute(u"mkfifo"_qs, {path}), 0);
+        else if (name == u"null.csv"_qs && !QFileInfo::exists(path)
+                 && QProcess::execute(u"mknod"_qs, {path, u"c"_qs, u"1"_qs, u"3"_qs}) != 0)
+            QSKIP("making a device node needs root");
+        else if (name == u"readonly.csv"_qs) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("kept\n");
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup));
+        } else if (name == u"folder.csv"_qs)
+            QVERIFY(QDir(m_dir.path()).mkpath(name));
+        const auto snapshot = [&path] {
+            const QFileInfo info(path);
+            QFile file(path);
+            const QByteArray bytes = info.isFile() && !info.isSymLink() && file.open(QIODevice::ReadOnly)
+                                         ? file.readAll() : QByteArray();
+            return std::make_tuple(info.isSymLink(), info.isFile(), info.isDir(), info.size(), bytes);
+        };
+        const auto before = snapshot();
+        const QByteArray journalBefore = fileBytes(m_dir.filePath(u"journal.db"_qs));
+        const QByteArray dbBefore = fileBytes(dbPath());
+
+        const Result result = cli({u"journal"_qs, u"export"_qs, u"--db"_qs, dbPath(), u"--csv"_qs, path});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(QString::fromUtf8(result.err).contains(reason), result.err.constData());
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(fileBytes(m_dir.filePath(u"journal.db"_qs)), journalBefore);
+        QCOMPARE(fileBytes(dbPath()), dbBefore);
+        QCOMPARE(listedNumbers({}).size(), 3);
     }
 };
 

@@ -146,7 +146,7 @@ private Q_SLOTS:
         // Made by a newer program: not touched.
         {
             JournalDatabase journal(location());
-            journal.open();
+            journal.open(JournalDatabase::Access::Write);
         }
         readBack(path(), u"UPDATE journal_meta SET value = '99' WHERE key = 'schema_version'"_qs);
         JournalDatabase journal(location());
@@ -235,7 +235,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("olderJournal");
         const QStringList texts{u"张"_qs, u"三丰"_qs, u"王芳"_qs, u"芳"_qs, u"a"_qs, u"A"_qs, u"ab"_qs,
                                 u"b-"_qs, u"-"_qs, u"0"_qs, u"12"_qs, u"é"_qs, u"e"_qs, u"墨"_qs,
-                                u"盒1"_qs, u"𠀋"_qs, u"\""_qs, u"z"_qs};
+                                u"盒1"_qs, u"𠀋"_qs, u"\""_qs, u"z"_qs,
+                                // Two characters, three UTF-16 units: not a trigram search.
+                                u"𠀋一"_qs};
         for (const bool older : {false, true}) {
             for (const QString &text : texts)
                 QTest::addRow("%s%s", qPrintable(text), older ? " (older journal)" : "") << text << older;

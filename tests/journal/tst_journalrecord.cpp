@@ -124,6 +124,43 @@ private Q_SLOTS:
                                     << QString() << u"/srv/office/journal.db"_qs;
         QTest::newRow("file url") << u"file:///srv/j.db"_qs << false << QString() << -1 << QString()
                                   << QString() << u"/srv/j.db"_qs;
+        // libpq's way of naming the server's socket folder.
+        QTest::newRow("socket folder") << u"postgresql://clerk@%2Fvar%2Frun%2Fpostgresql/shop"_qs << true
+                                       << u"/var/run/postgresql"_qs << -1 << u"clerk"_qs << u"shop"_qs << QString();
+        QTest::newRow("socket folder and port") << u"postgresql://%2ftmp%2fpg:5433/shop"_qs << true << u"/tmp/pg"_qs
+                                                << 5433 << QString() << u"shop"_qs << QString();
+        QTest::newRow("host as parameter") << u"postgresql:///shop?host=/tmp/pg&port=6543"_qs << true << u"/tmp/pg"_qs
+                                           << 6543 << QString() << u"shop"_qs << QString();
+    }
+
+    // libpq's connection parameters reach the driver; anything else is refused by name.
+    void locationConnectionParameters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("options"); // the driver's connect options, or the refused name
+        QTest::newRow("none") << u"postgresql://clerk@server/shop"_qs
+                              << u"connect_timeout=3;application_name=piaoju"_qs;
+        QTest::newRow("sslmode") << u"postgresql://clerk@server/shop?sslmode=require"_qs
+                                 << u"sslmode='require';connect_timeout=3;application_name=piaoju"_qs;
+        QTest::newRow("own timeout and name")
+            << u"postgres://server/shop?connect_timeout=9&application_name=%E6%9F%9C%E5%8F%B0"_qs
+            << u"connect_timeout='9';application_name='柜台'"_qs;
+        QTest::newRow("quote and space") << u"postgresql://server/shop?options=-c%20search_path%3D'a'"_qs
+                                         << u"options='-c search_path=\\'a\\'';connect_timeout=3;application_name=piaoju"_qs;
+        QTest::newRow("unknown") << u"postgresql://server/shop?sslmod=require"_qs << u"sslmod"_qs;
+        QTest::newRow("password parameter") << u"postgresql://server/shop?password=secret"_qs << u"~/.pgpass"_qs;
+        QTest::newRow("semicolon") << u"postgresql://server/shop?sslmode=a;b"_qs << u"“;”"_qs;
+    }
+    void locationConnectionParameters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, options);
+        try {
+            QCOMPARE(JournalLocation::parse(text).connectOptions(3), options);
+        } catch (const Error &error) {
+            QVERIFY2(error.message().contains(options), qPrintable(error.message()));
+            QVERIFY(!error.message().contains(u"secret"_qs));
+        }
     }
     void location()
     {
@@ -141,6 +178,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("password") << u"postgresql://clerk:secret@server/piaoju"_qs;
+        QTest::newRow("malformed, with a password") << u"postgresql://clerk:pa secret@serv er/piaoju"_qs;
+        QTest::newRow("malformed host, with a password") << u"postgresql://clerk:secret@[::1/piaoju"_qs;
         QTest::newRow("no database") << u"postgresql://clerk@server"_qs;
         QTest::newRow("empty") << u"  "_qs;
     }

@@ -42,6 +42,7 @@ class TestJournalShared : public QObject
 private:
     std::unique_ptr<PostgresServer> m_server;
     int m_databases = 0;
+    QString m_indexedUrl; // filled by the first search case, read by the others
 
     // A new, empty database on the test server; its URL.
     QString freshDatabase()
@@ -237,6 +238,131 @@ private Q_SLOTS:
         QCOMPARE(result.sent, 0);
         QCOMPARE(result.pending, 1);
         QCOMPARE(away.journal.pendingCount(), 1);
+    }
+
+    // The server's own indexes answer text searches: trigrams for three or more characters, the
+    // characters' array for fewer. Each search gives exactly what reading every receipt gives.
+    void searchesGoThroughTheServersIndexes_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const QString &text : {u"张"_qs, u"三丰"_qs, u"𠮷野"_qs, u"𠮷"_qs, u"野家"_qs, u"𠮷野家"_qs,
+                                    u"有限公司"_qs, u"0012"_qs, u"a%b"_qs, u"a_"_qs, u"\\x"_qs, u"\"q"_qs, u"丰1"_qs})
+            QTest::addRow("%s", qPrintable(text)) << text;
+    }
+    void searchesGoThroughTheServersIndexes()
+    {
+        QFETCH(QString, text);
+        if (m_indexedUrl.isEmpty()) {
+            m_indexedUrl = freshDatabase();
+            Seat seat(m_indexedUrl, u"seat"_qs);
+            const QStringList customers{u"张三丰"_qs, u"𠮷野家"_qs, u"杭州有限公司"_qs, u"a%b 公司"_qs,
+                                        u"ab_c"_qs, u"back\\x"_qs, u"say \"q\""_qs, u"李四"_qs};
+            QList<JournalRecord> records;
+            for (int i = 0; i < 64; ++i) {
+                records << JournalTest::receipt(u"%1"_qs.arg(i * 7, 5, 10, QChar(u'0')), customers[i % customers.size()],
+                                                {{i % 3 ? u"丰1"_qs : u"纸"_qs, u"个"_qs, u"1"_qs, u"1"_qs, u"1"_qs}},
+                                                QDate(2026, 11, 1 + i % 28),
+                                                QDateTime(QDate(2026, 11, 1 + i % 28), QTime(8, i % 60), Qt::UTC));
+            }
+            seat.journal.database().storeAll(records);
+            QCOMPARE(seat.journal.database().notices(), QStringList());
+        }
+        Seat seat(m_indexedUrl, u"seat"_qs);
+        JournalDatabase &journal = seat.journal.database();
+        JournalFilter filter;
+        filter.text = text;
+        QStringList expected;
+        QStringList all;
+        for (const JournalRecord &record : journal.search({}, 1000)) {
+            all << record.header.number;
+            if (record.searchText().contains(text.toLower()))
+                expected << record.header.number;
+        }
+        QCOMPARE(all.size(), 64);
+        QStringList found;
+        for (const JournalRecord &record : journal.search(filter, 1000))
+            found << record.header.number;
+        QCOMPARE(found, expected);
+        QCOMPARE(journal.summary(filter).count, expected.size());
+
+        // Both indexes are there, made with the tables.
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_qs, u"indexes"_qs);
+        {
+            const JournalLocation location = JournalLocation::parse(m_indexedUrl);
+            db.setHostName(location.host);
+            db.setPort(location.port);
+            db.setUserName(location.user);
+            db.setDatabaseName(location.database);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(u"SELECT indexname FROM pg_indexes WHERE tablename = 'receipts' AND indexname LIKE "
+                               "'receipts_search_%' ORDER BY indexname"_qs));
+            QStringList names;
+            while (query.next())
+                names << query.value(0).toString();
+            QCOMPARE(names, (QStringList{u"receipts_search_chars"_qs, u"receipts_search_trgm"_qs}));
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"indexes"_qs);
+    }
+
+    // A database whose locale gives Chinese no trigrams still finds every receipt, and says why
+    // searching is slow there.
+    void localeWithoutChineseTrigramsIsTold()
+    {
+        const QString name = u"clocale%1"_qs.arg(++m_databases);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_qs, u"admin"_qs);
+            db.setHostName(u"127.0.0.1"_qs);
+            db.setPort(m_server->port());
+            db.setUserName(u"piaoju"_qs);
+            db.setDatabaseName(u"postgres"_qs);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY2(query.exec(u"CREATE DATABASE %1 TEMPLATE template0 LC_CTYPE 'C' LC_COLLATE 'C'"_qs.arg(name)),
+                     qPrintable(query.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(u"admin"_qs);
+        Seat seat(u"postgresql://piaoju@127.0.0.1:%1/%2"_qs.arg(m_server->port()).arg(name), u"seat"_qs);
+        seat.journal.database().store(JournalTest::receipt(u"0001"_qs, u"张三丰有限公司"_qs));
+        const QStringList notices = seat.journal.database().notices();
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(u"LC_CTYPE=C"_qs) && notices.first().contains(u"initdb --locale=C.UTF-8"_qs),
+                 qPrintable(notices.first()));
+        JournalFilter filter;
+        filter.text = u"三丰有限"_qs;
+        QCOMPARE(seat.journal.database().search(filter, 10).size(), 1);
+    }
+
+    // A receipt waiting in the outbox goes to the journal it was printed for, never to whichever
+    // is set when it is sent; a sync elsewhere says where it waits.
+    void outboxKeepsEachReceiptForItsJournal()
+    {
+        QTemporaryDir dir;
+        const QString databasePath = dir.filePath(u"printdb.mdb"_qs);
+        const QString awayUrl = u"postgresql://piaoju@127.0.0.1:1/nowhere"_qs;
+        Journal away(JournalLocation::parse(awayUrl), databasePath, u"seat"_qs);
+        away.database().setConnectTimeout(1);
+        for (const QString &number : {u"0001"_qs, u"0002"_qs, u"0003"_qs})
+            away.record(JournalTest::receipt(number, u"张三"_qs));
+
+        const QString url = freshDatabase();
+        Journal reachable(JournalLocation::parse(url), databasePath, u"seat"_qs);
+        // One from an outbox of an older version, which named no journal: for the shared one set.
+        reachable.outbox().add(JournalTest::receipt(u"0004"_qs, u"李四"_qs));
+        Journal::SyncResult result = reachable.sync();
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.sent, 1);
+        QCOMPARE(result.pending, 0);
+        QCOMPARE(result.elsewhere, (QList<std::pair<QString, int>>{{away.location().display(), 3}}));
+        QCOMPARE(reachable.database().summary({}).count, 1);
+
+        Journal local(JournalLocation::besideDatabase(databasePath), databasePath);
+        result = local.sync();
+        QCOMPARE(result.sent, 0);
+        QCOMPARE(result.elsewhere, (QList<std::pair<QString, int>>{{away.location().display(), 3}}));
+        QVERIFY(!QFile::exists(dir.filePath(u"journal.db"_qs)));
+        QCOMPARE(away.pendingCount(), 3);
     }
 
     void fourSeatsAtOnce()

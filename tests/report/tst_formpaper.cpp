@@ -53,17 +53,23 @@ void TestFormPaper::startingLayoutFitsItsPaper_data()
 {
     QTest::addColumn<int>("paper");
     QTest::addColumn<int>("itemLines"); // lines that must fit on the first sheet
+    QTest::addColumn<int>("layout");
     const QList<FormPaper> papers = FormPaper::all();
-    for (int i = 0; i < papers.size(); ++i)
-        QTest::newRow(qPrintable(papers[i].name)) << i << 8;
+    for (int i = 0; i < papers.size(); ++i) {
+        QTest::addRow("%s, plain paper", qPrintable(papers[i].name))
+            << i << 8 << int(StartingLayout::PlainPaper);
+        QTest::addRow("%s, pre-printed", qPrintable(papers[i].name))
+            << i << 8 << int(StartingLayout::PrePrinted);
+    }
 }
 
 void TestFormPaper::startingLayoutFitsItsPaper()
 {
     QFETCH(int, paper);
     QFETCH(int, itemLines);
+    QFETCH(int, layout);
     const FormPaper form = FormPaper::all().at(paper);
-    const Report report = startingReceiptTemplate(form);
+    const Report report = startingReceiptTemplate(form, StartingLayout(layout));
     QCOMPARE(report.pageCount(), 1);
     const Page &page = report.page(0);
     QCOMPARE(page.size(), form.size());
@@ -98,12 +104,30 @@ void TestFormPaper::startingLayoutFitsItsPaper()
                  qPrintable(name));
     }
 
-    // And it prints the eight lines on one sheet.
+    // On plain paper the captions print with the fields; a pre-printed form has its own, so
+    // there only the fields print: no caption, line or frame.
+    const bool prePrinted = StartingLayout(layout) == StartingLayout::PrePrinted;
+    for (const Band &band : page.bands) {
+        for (const ReportObject &object : band.objects) {
+            QCOMPARE(object.type, ObjectType::Text);
+            QCOMPARE(object.style.frame.sides, Frame::Sides());
+            if (prePrinted)
+                QVERIFY2(object.text.startsWith(u'[') && object.text.endsWith(u']'),
+                         qPrintable(object.text));
+        }
+    }
+    QCOMPARE(fields.contains(QStringLiteral("顾客名称：")), !prePrinted);
+
+    // And it prints the eight lines on one sheet, the date with 年 月 日 whatever the locale.
     MemoryDataset data = receiptDataset(itemLines);
     const PreparedReport prepared = LayoutEngine::prepare(report, &data);
     QVERIFY2(prepared.errors.isEmpty(), qPrintable(prepared.errors.join(u'\n')));
     QCOMPARE(prepared.pages.size(), 1);
     QCOMPARE(prepared.pages.first().size, form.size());
+    QStringList printed;
+    for (const PreparedItem &item : prepared.pages.first().items)
+        printed.append(item.text);
+    QVERIFY2(printed.contains(QStringLiteral("2026年12月12日")), qPrintable(printed.join(u'|')));
 }
 
 void TestFormPaper::placementIsWhereTheFirstPagePrints_data()

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void progressCountsOnlyGrow();
     void pagesStopAtThePreviewLimits_data();
     void pagesStopAtThePreviewLimits();
+    void bandsThatCannotFitThePageAreRefused_data();
+    void bandsThatCannotFitThePageAreRefused();
 };
 
 namespace {
@@ -384,6 +386,49 @@ void TestLayout::pagesStopAtThePreviewLimits()
         QVERIFY2(prepared.errors.first().contains(u"只排出了前 %1 页"_qs.arg(pages)),
                  qPrintable(prepared.errors.first()));
     QVERIFY(!prepared.cancelled);
+}
+
+// A design whose bands cannot fit its paper would drop the totals or cut a band without a word:
+// it is refused by name and nothing is laid out.
+void TestLayout::bandsThatCannotFitThePageAreRefused_data()
+{
+    QTest::addColumn<int>("bandType"); // the band made taller, or -1 for the margins
+    QTest::addColumn<double>("value");  // its height, or the top and bottom margin (mm)
+    QTest::addColumn<QString>("named"); // in the message; empty when the design fits
+    QTest::newRow("400 mm page footer on A4") << int(BandType::PageFooter) << 400.0 << u"PageFooter1"_qs;
+    QTest::newRow("margins 200 + 200 mm on 297 mm") << -1 << 200.0 << u"上 200 mm、下 200 mm"_qs;
+    QTest::newRow("10,000 mm data band") << int(BandType::MasterData) << 10000.0 << u"MasterData1"_qs;
+    // Margins 10 + 10 leave 277 mm; the template's title (48) and footer (36) leave 193 for a row.
+    QTest::newRow("data band as tall as the room") << int(BandType::MasterData) << 277.0 - 36.0 << QString();
+    QTest::newRow("data band a hair taller") << int(BandType::MasterData) << 277.0 - 36.0 + 0.01
+                                             << u"MasterData1"_qs;
+}
+
+void TestLayout::bandsThatCannotFitThePageAreRefused()
+{
+    QFETCH(int, bandType);
+    QFETCH(double, value);
+    QFETCH(QString, named);
+    Report report = defaultReceiptTemplate();
+    Page &page = report.page(0);
+    if (bandType < 0) {
+        page.margins.setTop(value);
+        page.margins.setBottom(value);
+    }
+    for (Band &band : page.bands) {
+        if (int(band.type) == bandType)
+            band.height = value;
+    }
+    MemoryDataset dataset = receiptDataset(3);
+    const PreparedReport prepared = LayoutEngine::prepare(report, &dataset);
+    if (named.isEmpty()) {
+        QCOMPARE(prepared.errors, QStringList());
+        QVERIFY(prepared.pages.size() >= 3); // a row a page at least
+        return;
+    }
+    QCOMPARE(prepared.pages.size(), 0);
+    QCOMPARE(prepared.errors.size(), 1);
+    QVERIFY2(prepared.errors.first().contains(named), qPrintable(prepared.errors.first()));
 }
 
 QTEST_GUILESS_MAIN(TestLayout)

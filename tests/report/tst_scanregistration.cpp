@@ -154,12 +154,12 @@ void TestScanRegistration::registersScans()
     const SyntheticScan::Form form = SyntheticScan::receiptForm(paper);
     const SyntheticScan::Scan scan = SyntheticScan::draw(form, dpi, degrees, sheetEdges,
                                                          format.toLatin1().constData(), rough);
-    const QImage image = ScanImage::decode(scan.file);
-    const ScanRegistration::Result result = ScanRegistration::registerScan(
-        image, ScanImage::statedDpi(scan.file), paper);
+    // A scan too large to read whole (A4 at 600 dpi with its margins) is read smaller.
+    const ScanImage::Scan read = ScanImage::read(scan.file);
+    const ScanRegistration::Result result = ScanRegistration::registerScan(read.image, read.dpi, paper);
     QCOMPARE(result.method, sheetEdges ? ScanRegistration::Method::SheetEdges
-                                       : ScanRegistration::Method::FileResolution);
-    const double corners = cornerError(form, scan, result.pixelToPage);
+                                       : ScanRegistration::Method::CropAndResolution);
+    const double corners = cornerError(form, scan, read.fileToImage * result.pixelToPage);
     const double rules = ruleError(form, result.rules);
     qInfo("%s: box corners within %.3f mm, rules within %.3f mm",
           QTest::currentDataTag(), corners, rules);

@@ -199,6 +199,13 @@ void TestTemplateFile::malformedFilesNameThePlace_data()
     QTest::newRow("empty file") << QByteArray() << 1 << 1 << QString();
     QTest::newRow("not xml") << QByteArray("hello") << 1 << 2 << QString();
     QTest::newRow("wrong root") << QByteArray("<html/>") << 1 << 8 << u"html"_qs;
+    // Names read through another encoding would not write back as they were read (a fuzzer's find).
+    QTest::newRow("declared UTF7")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF7\"?><report version=\"1\"><page name=\"+2++\"/></report>")
+        << 1 << 58 << u"report"_qs;
+    QTest::newRow("declared GB2312")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"GB2312\"?><report version=\"1\"/>") << 1 << 61
+        << u"report"_qs;
     QTest::newRow("no version") << QByteArray("<report/>") << 1 << 10 << u"report"_qs;
     QTest::newRow("newer version") << QByteArray("<report version=\"9\"/>") << 1 << 22
                                    << u"report"_qs;

@@ -7,6 +7,8 @@
 #include "replacereportcommand.h"
 
 #include "core/error.h"
+#include "report/bandfit.h"
+#include "report/bandplacement.h"
 #include "report/objectlimits.h"
 #include "report/pagelimits.h"
 #include "report/templatefile.h"
@@ -14,6 +16,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 
 namespace designer {
 
@@ -196,11 +199,40 @@ QList<int> DesignDocument::clampToLimits(const QString &text)
         setup.margins = QMarginsF(bounded(setup.margins.left(), 0), bounded(setup.margins.top(), 0),
                                   bounded(setup.margins.right(), 0),
                                   bounded(setup.margins.bottom(), 0));
+        // Margins that leave no room to print go back to the usual 10 mm (less on a small sheet).
+        report::Page fitted = page;
+        setup.applyTo(fitted);
+        const QSizeF sheet = fitted.size();
+        if (sheet.height() - setup.margins.top() - setup.margins.bottom() <= 0) {
+            const double margin = std::min(10.0, sheet.height() / 4);
+            setup.margins.setTop(margin);
+            setup.margins.setBottom(margin);
+        }
+        if (sheet.width() - setup.margins.left() - setup.margins.right() <= 0) {
+            const double margin = std::min(10.0, sheet.width() / 4);
+            setup.margins.setLeft(margin);
+            setup.margins.setRight(margin);
+        }
+        setup.applyTo(fitted);
         if (!(setup == PageSetup::of(page)))
             setups.append({i, setup});
+        // Page header and footer share what is printable; every other band fits between them.
+        const double printable = fitted.printableRect().height();
+        double pageBands = 0;
         for (const report::Band &band : page.bands) {
-            if (band.height != bounded(band.height, 0))
-                heights.append({band.id, bounded(band.height, 0)});
+            if (band.type == report::BandType::PageHeader || band.type == report::BandType::PageFooter)
+                pageBands += bounded(band.height, 0);
+        }
+        const double pageBandScale = pageBands > printable ? printable / pageBands : 1.0;
+        const double body = printable - std::min(pageBands, printable);
+        for (const report::Band &band : page.bands) {
+            double height = bounded(band.height, 0);
+            if (band.type == report::BandType::PageHeader || band.type == report::BandType::PageFooter)
+                height *= pageBandScale;
+            else
+                height = std::min(height, body);
+            if (band.height != height)
+                heights.append({band.id, height});
             for (const report::ReportObject &object : band.objects) {
                 const report::ReportObject within = report::ObjectLimits::clamped(object);
                 if (within == object)
@@ -256,6 +288,7 @@ QString DesignDocument::uniqueName(report::ObjectType type, const QSet<QString> 
     case report::ObjectType::Line: prefix = QStringLiteral("Line"); break;
     case report::ObjectType::Rectangle: prefix = QStringLiteral("Shape"); break;
     case report::ObjectType::Picture: prefix = QStringLiteral("Picture"); break;
+    case report::ObjectType::Barcode: prefix = QStringLiteral("Barcode"); break;
     }
     for (int n = lastTaken ? *lastTaken + 1 : 1;; ++n) {
         const QString name = prefix + QString::number(n);
@@ -288,9 +321,51 @@ void DesignDocument::removeBand(int bandId)
 void DesignDocument::resizeBand(int bandId, double height, int dragId)
 {
     const report::Band *band = m_report.band(bandId);
-    if (!band || band->height == std::max(0.0, height))
+    if (!band)
         return;
-    m_undoStack.push(new ResizeBand(this, bandId, std::max(0.0, height), dragId));
+    height = std::max(0.0, height);
+    // A band never grows past what its page leaves it: between page header and footer, or, for
+    // those two, what the other of them leaves of the printable height.
+    for (const report::Page &page : m_report.pages()) {
+        if (page.indexOfBand(bandId) < 0)
+            continue;
+        const bool pageBand = band->type == report::BandType::PageHeader
+                              || band->type == report::BandType::PageFooter;
+        const double room = report::BandFit::bodyHeight(page) + (pageBand ? band->height : 0.0);
+        height = std::min(height, std::max(room, std::min(band->height, height)));
+    }
+    if (band->height == height)
+        return;
+    m_undoStack.push(new ResizeBand(this, bandId, height, dragId));
+}
+
+bool DesignDocument::moveBandTop(int bandId, double top, int dragId)
+{
+    const int pageIndex = m_report.pageOfBand(bandId);
+    if (pageIndex < 0)
+        return false;
+    const report::Page &page = m_report.page(pageIndex);
+    const int above = report::BandPlacement::bandAbove(page, page.indexOfBand(bandId));
+    if (above < 0)
+        return false;
+    const double aboveTop = report::BandPlacement::firstPage(page).at(above).top();
+    const double height = std::round((top - aboveTop) * 100.0) / 100.0;
+    if (height < 0)
+        return false;
+    resizeBand(page.bands[above].id, height, dragId);
+    return true;
+}
+
+void DesignDocument::reshapeBands(const QList<std::pair<int, double>> &bandHeights,
+                                  const QHash<int, QRectF> &geometries, const QString &text)
+{
+    if (bandHeights.isEmpty() && geometries.isEmpty())
+        return;
+    m_undoStack.beginMacro(text);
+    for (const auto &[bandId, height] : bandHeights)
+        resizeBand(bandId, height, 0);
+    changeGeometries(geometries, 0, text);
+    m_undoStack.endMacro();
 }
 
 void DesignDocument::setBandSettings(int bandId, const BandSettings &settings)

@@ -73,6 +73,14 @@ public:
     int addBand(int pageIndex, const report::Band &band); // appended; returns the new id
     void removeBand(int bandId);
     void resizeBand(int bandId, double height, int dragId);
+    // Moves a band's top on the page (mm) by the height of the band printed just above it (see
+    // report::BandPlacement::bandAbove); with a non-zero dragId the steps of one drag merge.
+    // False, and nothing changes, when no band is above it or the top would pass that band's top.
+    bool moveBandTop(int bandId, double top, int dragId);
+    // Band heights and object geometries together, one undo step named text (a band fitted to
+    // the rows of a form).
+    void reshapeBands(const QList<std::pair<int, double>> &bandHeights,
+                      const QHash<int, QRectF> &geometries, const QString &text);
     void setBandSettings(int bandId, const BandSettings &settings);
     void setPageSetup(int pageIndex, const PageSetup &setup);
     void setPageBackground(int pageIndex, const report::PageBackground &background);

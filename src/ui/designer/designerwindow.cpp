@@ -17,7 +17,9 @@
 #include "core/error.h"
 #include "report/dataset.h"
 #include "report/formpaper.h"
+#include "report/imagereader.h"
 #include "report/rasterimage.h"
+#include "report/receiptnumbercode.h"
 #include "report/startingtemplate.h"
 #include "ui/paper/backgrounddialog.h"
 
@@ -105,6 +107,17 @@ DesignerWindow::DesignerWindow(const report::Report &report, const QString &defa
     connect(m_scene, &DesignScene::insertFinished, this, [this] {
         statusBar()->clearMessage();
         m_view->setFocus();
+    });
+    connect(m_scene, &DesignScene::fitReported, this, [this](const QString &message, bool refused) {
+        statusBar()->showMessage(message, 15000);
+        if (!refused)
+            return;
+        // Window-modal but not blocking: the operator reads why nothing changed.
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("适合方框"), message,
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("fitRefusedBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
     });
     connect(m_scene, &DesignScene::editRequested, this, [this](int objectId) {
         m_scene->selectObjects({objectId});
@@ -205,6 +218,12 @@ void DesignerWindow::createActions()
         [this] { insertRectangle(); });
     add(QStringLiteral("insertPicture"), QStringLiteral("图片..."), QKeySequence(),
         [this] { insertPicture(); });
+    add(QStringLiteral("insertBarcode"), QStringLiteral("条码"), QKeySequence(),
+        [this] { insertBarcode(); })
+        ->setToolTip(QStringLiteral("二维码或条形码，内容可以是票据的字段"));
+    add(QStringLiteral("insertReceiptNumberCode"), QStringLiteral("票号二维码（空白角落）"),
+        QKeySequence(), [this] { insertReceiptNumberCode(); })
+        ->setToolTip(QStringLiteral("在标题区域的空白角落放一个票据号码的二维码，扫描后可在票据记录中找到这张票据"));
     add(QStringLiteral("removeBand"), QStringLiteral("删除区域"), QKeySequence(),
         [this] { removeBand(); });
     add(QStringLiteral("pageSetup"), QStringLiteral("页面设置..."), QKeySequence(),
@@ -232,8 +251,14 @@ void DesignerWindow::createActions()
             if (!m_scene->fitSelectionToItsBox())
                 statusBar()->showMessage(QStringLiteral("选中的文本不在票据底图的方框里。"), 5000);
         })
-        ->setToolTip(QStringLiteral("把选中的文本放进底图上它所在的方框（留出少许边距）；"
-                                    "也可以选中文本后双击底图上的空方框"));
+        ->setToolTip(QStringLiteral("把选中的文本放进底图上它第一个字所在的方框（留出少许边距）；"
+                                    "数据区域的字段放进表格第 1 行时，整个区域对准表格的各行。"
+                                    "也可以选中文本后双击底图上的方框"));
+    add(QStringLiteral("editText"), QStringLiteral("编辑内容"), QKeySequence(Qt::Key_F2), [this] {
+        const QList<int> ids = m_scene->selectedObjectIds();
+        if (ids.size() == 1)
+            Q_EMIT m_scene->editRequested(ids.first());
+    })->setToolTip(QStringLiteral("在属性栏里编辑选中对象的文字（也可以双击已经放进方框的对象）"));
     add(QStringLiteral("sameWidth"), QStringLiteral("相同宽度"), QKeySequence(),
         [this] { m_scene->sameSizeSelection(true, false); });
     add(QStringLiteral("sameHeight"), QStringLiteral("相同高度"), QKeySequence(),
@@ -277,11 +302,12 @@ void DesignerWindow::createMenusAndToolBars()
     edit->addSeparator();
     edit->addActions({a("cut"), a("copy"), a("paste"), a("duplicate"), a("delete")});
     edit->addSeparator();
+    edit->addAction(a("editText"));
     edit->addAction(a("selectAll"));
 
     QMenu *insert = menuBar()->addMenu(QStringLiteral("插入(&I)"));
     insert->addActions({a("insertText"), a("insertLine"), a("insertRectangle"),
-                        a("insertPicture")});
+                        a("insertPicture"), a("insertBarcode"), a("insertReceiptNumberCode")});
     insert->addSeparator();
     QMenu *bands = insert->addMenu(QStringLiteral("加入区域"));
     bands->setObjectName(QStringLiteral("bandMenu"));
@@ -334,7 +360,7 @@ void DesignerWindow::createMenusAndToolBars()
     QToolBar *objects = addToolBar(QStringLiteral("对象"));
     objects->setObjectName(QStringLiteral("objectToolBar"));
     objects->addActions({a("insertText"), a("insertLine"), a("insertRectangle"),
-                         a("insertPicture")});
+                         a("insertPicture"), a("insertBarcode")});
     auto *bandButton = new QToolButton(objects);
     bandButton->setText(QStringLiteral("加入区域"));
     bandButton->setMenu(bands);
@@ -367,6 +393,7 @@ void DesignerWindow::createDocks()
 void DesignerWindow::updateActions()
 {
     const int selected = int(m_scene->selectedObjectIds().size());
+    action(QStringLiteral("editText"))->setEnabled(selected == 1);
     for (const char *name : {"cut", "copy", "duplicate", "delete"})
         action(QString::fromLatin1(name))->setEnabled(selected > 0);
     for (const char *name : {"alignLeft", "alignRight", "alignTop", "alignBottom", "alignHCentre",
@@ -379,7 +406,7 @@ void DesignerWindow::updateActions()
         ->setEnabled(single && single->type == report::ObjectType::Text
                      && !m_scene->formBoxes().isEmpty());
     const bool hasBand = m_scene->currentBandId() >= 0;
-    for (const char *name : {"insertText", "insertLine", "insertRectangle", "insertPicture",
+    for (const char *name : {"insertText", "insertLine", "insertRectangle", "insertPicture", "insertBarcode",
                              "removeBand", "bandSettings", "paste"})
         action(QString::fromLatin1(name))->setEnabled(hasBand);
     action(QStringLiteral("showData"))->setEnabled(m_dataset != nullptr
@@ -472,8 +499,12 @@ void DesignerWindow::newTemplate()
     m_document->replaceReport(choice->report, QStringLiteral("新建 %1").arg(choice->paperName));
     m_scene->setCurrentBandId(-1);
     updateActions();
-    statusBar()->showMessage(QStringLiteral("已按 %1 排好起始布局；保存后替换 %2（可以撤销）")
-                                 .arg(choice->paperName, promptFileName()),
+    const bool prePrinted = choice->layout == report::StartingLayout::PrePrinted;
+    statusBar()->showMessage(QStringLiteral("已按 %1 排好%2的起始布局；保存后替换 %3（可以撤销）")
+                                 .arg(choice->paperName,
+                                      prePrinted ? QStringLiteral("预印票据纸（只有字段）")
+                                                 : QStringLiteral("白纸（带标题文字）"),
+                                      promptFileName()),
                              8000);
 }
 
@@ -493,7 +524,7 @@ void DesignerWindow::pageBackground()
     if (!page)
         return;
     // The scan is registered to this page's sheet, whatever its size.
-    BackgroundDialog dialog(page->background, page->size(), this);
+    BackgroundDialog dialog(*page, this);
     if (dialog.exec() == QDialog::Accepted)
         m_document->setPageBackground(m_scene->pageIndex(), dialog.background());
 }
@@ -601,24 +632,54 @@ void DesignerWindow::insertPicture()
     const QString path = m_askPicture
         ? m_askPicture(this)
         : QFileDialog::getOpenFileName(this, QStringLiteral("插入图片"), QString(),
-                                       QStringLiteral("图片(*.png *.jpg *.jpeg *.bmp *.gif)"));
+                                       QStringLiteral("图片(%1)").arg(report::ImageReader::fileNamePatterns().join(u' ')));
     if (path.isEmpty())
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("无法读取图片文件 %1：%2。请确认文件存在并可读取。")
                         .arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    const QImage image = report::RasterImage::decode(bytes);
-    if (image.isNull())
-        throw Error(QStringLiteral("%1 不是可识别的图片。请选择 PNG、JPEG 或 BMP 图片。").arg(path));
+    report::RasterImage::Embedded embedded;
+    try {
+        embedded = report::RasterImage::forEmbedding(file.readAll());
+    } catch (const Error &error) {
+        throw Error(QStringLiteral("%1：%2").arg(path, error.message()));
+    }
+    const QImage &image = embedded.image;
     report::ReportObject picture;
     picture.type = report::ObjectType::Picture;
-    picture.imageData = bytes; // embedded: the template does not depend on the file staying
+    picture.imageData = embedded.data; // embedded: the template does not depend on the file staying
     const double width = 30.0;
     const double height = image.width() > 0 ? width * image.height() / image.width() : width;
     picture.geometry = QRectF(DefaultPlace, QSizeF(width, DesignLayout::roundMm(height)));
     drawObject(picture);
+}
+
+void DesignerWindow::insertBarcode()
+{
+    // A QR code of the receipt number: the code most receipts carry, square, 20 mm a side.
+    report::ReportObject code;
+    code.type = report::ObjectType::Barcode;
+    code.text = QStringLiteral("[frxDBDataset1.\"发票号码\"]");
+    code.geometry = QRectF(DefaultPlace, QSizeF(20.0, 20.0));
+    drawObject(code);
+}
+
+void DesignerWindow::insertReceiptNumberCode()
+{
+    const report::Page *page = m_scene->page();
+    if (!page)
+        return;
+    const std::optional<report::ReceiptNumberCode> placed = report::ReceiptNumberCode::place(*page);
+    if (!placed) {
+        statusBar()->showMessage(QStringLiteral("标题区域没有放得下 %1 mm 二维码的空白角落；"
+                                                "请用“条码”自己画出它的位置。")
+                                     .arg(report::ReceiptNumberCode::SmallestSide),
+                                 8000);
+        return;
+    }
+    const int id = m_document->addObject(placed->bandId, placed->code);
+    m_scene->selectObjects({id});
 }
 
 void DesignerWindow::addBand(int type)

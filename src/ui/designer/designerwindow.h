@@ -1,5 +1,7 @@
 #pragma once
 
+#include "newtemplate.h"
+
 #include "report/report.h"
 
 #include <QMainWindow>
@@ -53,9 +55,9 @@ public:
     using FileNameAsker = std::function<QString(QWidget *parent, const QString &suggested)>;
     void setFileNameAsker(FileNameAsker asker) { m_askFileName = std::move(asker); }
 
-    // How 新建 asks for the paper (a list dialog unless replaced, e.g. by tests): one of names,
-    // or an empty text when the operator cancels.
-    using PaperAsker = std::function<QString(QWidget *parent, const QStringList &names, int current)>;
+    // How 新建 asks for the paper and the kind of paper (NewTemplateDialog unless replaced, e.g.
+    // by tests): one of names, or an empty name when the operator cancels.
+    using PaperAsker = NewTemplate::Asker;
     void setPaperAsker(PaperAsker asker) { m_askPaper = std::move(asker); }
     // How 图片 asks for the image file (an open dialog unless replaced).
     using PictureAsker = std::function<QString(QWidget *parent)>;
@@ -103,6 +105,8 @@ private:
     void insertLine();
     void insertRectangle();
     void insertPicture();
+    void insertBarcode();
+    void insertReceiptNumberCode();
     void addBand(int type);
     void removeBand();
     void copy();

@@ -1,5 +1,7 @@
 #include "designitems.h"
 
+#include "barcodesample.h"
+
 #include "banddescription.h"
 #include "designdocument.h"
 #include "designlayout.h"
@@ -100,8 +102,11 @@ BandItem::BandItem(DesignScene *scene, int bandId)
 
 QRectF BandItem::boundingRect() const
 {
-    return QRectF(m_label.left(), m_rect.top() - 0.5, m_rect.right() - m_label.left(),
-                  m_rect.height() + 1.0);
+    // The label's grip handle keeps its size on screen and reaches past the strip.
+    const double reach =
+        std::max(0.5, DesignLayout::LabelGripPixels / 2 / m_scene->viewScale() + 0.1);
+    return QRectF(m_label.left(), m_rect.top() - reach, m_rect.right() - m_label.left(),
+                  m_rect.height() + 2 * reach);
 }
 
 void BandItem::sync()
@@ -173,6 +178,17 @@ void BandItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         + QLatin1Char('\n') + QStringLiteral("%1 mm").arg(band->height, 0, 'f', 2);
     painter->drawText(label.adjusted(1.0, 0.5, -1.0, 0), Qt::AlignRight | Qt::AlignTop, text);
     painter->restore();
+
+    // A handle on the label's height edge: it drags the edge even where fields cover it.
+    const double half = DesignLayout::LabelGripPixels / 2 / m_scene->viewScale();
+    const double gripY = footer ? strip.top() : strip.bottom();
+    const QRectF grip(label.left() + label.width() * 0.3, gripY - half, label.width() * 0.4,
+                      2 * half);
+    painter->fillRect(grip, QColor(90, 110, 160));
+    painter->setPen(cosmeticPen(QColor(235, 240, 250)));
+    for (const double t : {-0.3, 0.3})
+        painter->drawLine(QPointF(grip.left() + grip.width() * 0.2, gripY + t * half),
+                          QPointF(grip.right() - grip.width() * 0.2, gripY + t * half));
 }
 
 ObjectItem::ObjectItem(DesignScene *scene, int objectId)
@@ -211,7 +227,12 @@ void ObjectItem::sync()
     setPos(sceneRect.topLeft());
     // The canvas shows fields short; the tooltip has the whole text.
     const report::ReportObject *object = m_scene->document()->report().object(m_objectId);
-    setToolTip(object && object->type == report::ObjectType::Text ? object->text : QString());
+    QString tip = object && object->type == report::ObjectType::Text ? object->text : QString();
+    if (object && object->type == report::ObjectType::Barcode) {
+        const QString problem = BarcodeSample::problem(m_scene->displayedObject(*object));
+        tip = problem.isEmpty() ? object->text : object->text + u'\n' + problem;
+    }
+    setToolTip(tip);
     update();
 }
 
@@ -246,8 +267,12 @@ void ObjectItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     // about the printed length, so only literal text and shown data are checked, as printed.
     const bool measurable = m_scene->fieldValues()
         || !report::TextExpression::parse(object->text).hasFields();
-    if (object->type == report::ObjectType::Text && measurable
-        && report::OverflowCheck::overflows(shown.text, object->style, rect.size())) {
+    // A barcode that would not print is marked like text that runs out of its box.
+    const bool unprintableCode = object->type == report::ObjectType::Barcode
+        && !BarcodeSample::problem(shown).isEmpty();
+    if (unprintableCode
+        || (object->type == report::ObjectType::Text && measurable
+            && report::OverflowCheck::overflows(shown.text, object->style, rect.size()))) {
         painter->setPen(cosmeticPen(QColor(220, 0, 0), Qt::SolidLine, 2.0));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(localRect());

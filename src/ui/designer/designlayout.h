@@ -18,6 +18,9 @@ class DesignLayout
 {
 public:
     static constexpr double LabelWidth = 30.0; // mm, one lane of band labels left of the paper
+    // The handle on a band's label that drags its height edge, however many fields cover that
+    // edge on the paper: its height on screen (pixels).
+    static constexpr double LabelGripPixels = 10.0;
 
     static QRectF bandRect(const report::Page &page, int bandIndex);
     // The band (index) whose strip contains y (mm), or -1. Where strips overlap, preferredIndex

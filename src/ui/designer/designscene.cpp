@@ -1,14 +1,22 @@
 #include "designscene.h"
 
+#include "barcodesample.h"
+
 #include "designdocument.h"
 #include "designitems.h"
 #include "designlayout.h"
 #include "fieldvalues.h"
 
+#include "core/error.h"
+#include "core/itemgrid.h"
+#include "report/firstcharacter.h"
+#include "report/itembandfit.h"
 #include "report/report.h"
 #include "report/textexpression.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -178,6 +186,24 @@ int DesignScene::currentBandId() const
     return p->bands.first().id;
 }
 
+void DesignScene::setCurrentBandId(int bandId)
+{
+    if (bandId == m_currentBandId)
+        return;
+    m_currentBandId = bandId;
+    for (BandItem *band : std::as_const(m_bandItems))
+        band->sync();
+    Q_EMIT currentBandChanged(bandId);
+}
+
+int DesignScene::selectedBandId() const
+{
+    const report::Page *p = page();
+    if (!p || !selectedObjectIds().isEmpty() || p->indexOfBand(m_currentBandId) < 0)
+        return -1;
+    return m_currentBandId;
+}
+
 void DesignScene::setGridVisible(bool visible)
 {
     m_gridVisible = visible;
@@ -208,6 +234,8 @@ void DesignScene::setFieldValues(const FieldValues *values)
 
 report::ReportObject DesignScene::displayedObject(const report::ReportObject &object) const
 {
+    if (object.type == report::ObjectType::Barcode)
+        return BarcodeSample::displayed(object, m_fieldValues);
     if (object.type != report::ObjectType::Text)
         return object;
     const report::TextExpression expression = report::TextExpression::parse(object.text);
@@ -411,10 +439,12 @@ int DesignScene::bandEdgeAt(const QPointF &scenePos) const
     // In the label column only the band's own label grips, so overlapping bands each keep
     // their edge; over the paper the last band in template order wins.
     if (scenePos.x() < 0.0) {
+        const double labelGrip =
+            std::max(grip, DesignLayout::LabelGripPixels / 2 / m_viewScale);
         for (int i = p->bands.size() - 1; i >= 0; --i) {
             const QRectF label = DesignLayout::labelRect(*p, i);
             if (scenePos.x() >= label.left() && scenePos.x() <= label.right() + 1.0
-                && std::abs(scenePos.y() - DesignLayout::gripY(*p, i)) <= grip)
+                && std::abs(scenePos.y() - DesignLayout::gripY(*p, i)) <= labelGrip)
                 return p->bands[i].id;
         }
         return -1;
@@ -466,14 +496,19 @@ void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     }
     const QPointF pos = event->scenePos();
     m_pressPos = pos;
-    m_selectionAtPress = selectedObjectIds();
+    // The selection before a double click is the one before its first press: the second press
+    // of the pair (which the platform sends before the double click) keeps it.
+    const bool secondPress = m_pressClock.isValid()
+        && m_pressClock.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval()
+        && QLineF(pos, m_lastPressPos).length() * m_viewScale <= ClickPixels * 2;
+    if (!secondPress)
+        m_selectionAtPress = selectedObjectIds();
+    m_pressClock.start();
+    m_lastPressPos = pos;
     const int bandAtPos = bandIdAt(pos);
-    if (bandAtPos >= 0 && bandAtPos != m_currentBandId) {
-        m_currentBandId = bandAtPos;
-        for (BandItem *band : std::as_const(m_bandItems))
-            band->sync();
-        Q_EMIT currentBandChanged(bandAtPos);
-    }
+    // A click beside every band (the margins, the grey around the sheet) picks none.
+    if (bandAtPos >= 0 || !topObjectAt(pos))
+        setCurrentBandId(bandAtPos);
     const bool toggle = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
 
     if (insertPending()) {
@@ -625,10 +660,11 @@ void DesignScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     case Gesture::BandHeight: {
         // A page footer stands on the bottom margin: its top edge drags, upwards to grow.
         const report::Page *p = page();
-        const double sign = p ? DesignLayout::heightSign(*p, p->indexOfBand(m_bandId)) : 1.0;
-        m_document->resizeBand(m_bandId,
-                               std::max(0.0, DesignLayout::snap(m_startHeight + sign * delta.y(),
-                                                                snapStep())),
+        if (!p)
+            break;
+        const int index = p->indexOfBand(m_bandId);
+        const double sign = DesignLayout::heightSign(*p, index);
+        m_document->resizeBand(m_bandId, std::max(0.0, snapBandHeight(index, m_startHeight + sign * delta.y())),
                                m_dragId);
         break;
     }
@@ -666,6 +702,29 @@ void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         return;
     }
     QGraphicsScene::mouseReleaseEvent(event);
+}
+
+double DesignScene::snapBandHeight(int bandIndex, double height)
+{
+    // The edge that drags lies on one of the form's rules when near one, else on the grid.
+    const report::Page *p = page();
+    const QRectF strip = DesignLayout::bandRect(*p, bandIndex);
+    const double sign = DesignLayout::heightSign(*p, bandIndex);
+    // A band's top stays while its bottom drags; a page footer's bottom stays on the margin.
+    const double fixedEdge = sign > 0 ? strip.top() : strip.bottom();
+    const double edge = fixedEdge + sign * height;
+    QList<QLineF> guides;
+    double snapped = DesignLayout::snap(height, snapStep());
+    if (m_snap) {
+        if (const auto hit = formBoxes().snap(Qt::Horizontal, {edge}, strip.left(), strip.right(),
+                                              m_ruleSnapDistance)) {
+            snapped = DesignLayout::roundMm(sign * (hit->rule.position - fixedEdge));
+            guides.append(QLineF(hit->rule.from, hit->rule.position, hit->rule.to,
+                                 hit->rule.position));
+        }
+    }
+    setGuides(guides);
+    return snapped;
 }
 
 QPointF DesignScene::snapMove(const QRectF &startSceneRect, const QPointF &delta,
@@ -794,6 +853,11 @@ void DesignScene::finishDraw(const QPointF &releasePos)
     Q_EMIT insertFinished(id);
 }
 
+int DesignScene::itemLines()
+{
+    return ItemGrid::LastItemRow - ItemGrid::FirstItemRow + 1;
+}
+
 bool DesignScene::fitSelectionToBox(const QPointF &scenePos)
 {
     const QList<int> selected = selectedObjectIds();
@@ -802,9 +866,24 @@ bool DesignScene::fitSelectionToBox(const QPointF &scenePos)
     const report::ReportObject *object = m_document->report().object(selected.first());
     if (!object || object->type != report::ObjectType::Text)
         return false;
-    const std::optional<QRectF> box = formBoxes().boxAt(scenePos);
+    const report::FormBoxes boxes = formBoxes();
+    const std::optional<QRectF> box = boxes.boxAt(scenePos);
     if (!box)
         return false;
+    const report::Band *band = m_document->report().band(m_document->report().bandOfObject(object->id));
+    if (band && band->type == report::BandType::MasterData) {
+        // A receipt line prints once per row: its field goes into a row of the table only
+        // together with the band, or every other line would miss its row.
+        const report::FormRows::Result rows = report::FormRows::find(boxes, scenePos, itemLines());
+        if (!rows.ok()) {
+            Q_EMIT fitReported(rows.problem, true);
+            return true;
+        }
+        if (rows.table.rows >= 2) {
+            fitBandToRows(object->id, scenePos, rows.table);
+            return true;
+        }
+    }
     const QRectF fitted = report::FormBoxes::fitInside(*box);
     QRectF rounded(DesignLayout::roundMm(fitted.left()), DesignLayout::roundMm(fitted.top()),
                    DesignLayout::roundMm(fitted.width()), DesignLayout::roundMm(fitted.height()));
@@ -813,12 +892,49 @@ bool DesignScene::fitSelectionToBox(const QPointF &scenePos)
     return true;
 }
 
+void DesignScene::fitBandToRows(int objectId, const QPointF &scenePos,
+                                const report::FormRows::Table &table)
+{
+    const report::Report &report = m_document->report();
+    const int bandId = report.bandOfObject(objectId);
+    const report::Band *band = report.band(bandId);
+    const report::Page *p = page();
+    if (!band || !p)
+        return;
+    report::ItemBandFit::Plan plan;
+    try {
+        plan = report::ItemBandFit::plan(*p, bandId, table, formBoxes(), objectId, scenePos.x());
+    } catch (const Error &error) {
+        Q_EMIT fitReported(error.message(), true);
+        return;
+    }
+    const QList<int> selected = selectedObjectIds();
+    const QString bandName = band->name;
+    m_document->reshapeBands(plan.bandHeights, plan.geometries, tr("适合表格的行"));
+    selectObjects(selected);
+    QString message = tr("区域 %1 已对准表格的行：第 1 行从 %2 mm 开始，行距 %3 mm，共 %4 行。")
+                          .arg(bandName)
+                          .arg(table.top, 0, 'f', 2)
+                          .arg(table.pitch, 0, 'f', 2)
+                          .arg(table.rows);
+    if (table.rows < itemLines())
+        message += tr("表格只有 %1 行，一张票据多于 %1 行时，其余的行印在下一页。").arg(table.rows);
+    if (!plan.unfitted.isEmpty())
+        message += tr("这些字段下面没有第 1 行的方框，没有移动：%1。")
+                       .arg(plan.unfitted.join(QStringLiteral("、")));
+    Q_EMIT fitReported(message, false);
+}
+
 bool DesignScene::fitSelectionToItsBox()
 {
     const QList<int> selected = selectedObjectIds();
     if (selected.size() != 1)
         return false;
-    return fitSelectionToBox(objectSceneRect(selected.first()).center());
+    const report::ReportObject *object = m_document->report().object(selected.first());
+    if (!object)
+        return false;
+    return fitSelectionToBox(report::FirstCharacter::of(objectSceneRect(object->id), object->style,
+                                                        displayedObject(*object).text));
 }
 
 void DesignScene::drawForeground(QPainter *painter, const QRectF &)
@@ -871,17 +987,37 @@ void DesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
         event->accept();
         return;
     }
-    ObjectItem *item = topObjectAt(event->scenePos());
-    // On an empty box of the scan with a text selected: the text goes into that box.
-    // The first click of a double click on empty paper has already cleared the selection.
-    const QList<int> selection = selectedObjectIds().size() == 1 ? selectedObjectIds()
-                                                                 : m_selectionAtPress;
-    if (!item && event->scenePos().x() >= 0.0 && selection.size() == 1
-        && !formBoxes().isEmpty()) {
-        selectObjects(selection);
-        if (fitSelectionToBox(event->scenePos())) {
-            event->accept();
-            return;
+    const QPointF pos = event->scenePos();
+    ObjectItem *item = topObjectAt(pos);
+    // Over the form's boxes a double click means the box under the pointer: the text chosen
+    // before it (or, with none, the text clicked) goes into that box. An object that already
+    // sits inside that box is what the click means, and its text opens for editing.
+    const report::FormBoxes boxes = formBoxes();
+    const std::optional<QRectF> box = pos.x() >= 0.0 ? boxes.boxAt(pos) : std::nullopt;
+    const bool clickedOwnsBox =
+        item && box && box->adjusted(-0.01, -0.01, 0.01, 0.01).contains(objectSceneRect(item->objectId()));
+    if (box && !clickedOwnsBox) {
+        const auto isText = [this](int id) {
+            const report::ReportObject *object = m_document->report().object(id);
+            return object && object->type == report::ObjectType::Text;
+        };
+        // The first click of the double click has already changed the selection; a double
+        // click that comes without its presses (synthesised) finds the selection as it was.
+        const bool pressed = m_pressClock.isValid()
+            && m_pressClock.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval()
+            && QLineF(pos, m_lastPressPos).length() * m_viewScale <= ClickPixels * 2;
+        const QList<int> before = pressed ? m_selectionAtPress : selectedObjectIds();
+        int target = -1;
+        if (before.size() == 1 && isText(before.first()))
+            target = before.first();
+        else if (before.isEmpty() && item && isText(item->objectId()))
+            target = item->objectId();
+        if (target >= 0) {
+            selectObjects({target});
+            if (fitSelectionToBox(pos)) {
+                event->accept();
+                return;
+            }
         }
     }
     if (item) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "report/formboxes.h"
+#include "report/formrows.h"
 #include "report/reportobject.h"
 
 #include <QGraphicsScene>
 #include <QHash>
 #include <QLineF>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <optional>
@@ -58,7 +60,10 @@ public:
     // The band new objects go into: the band of the selection, else the band last clicked,
     // else the first band; -1 when the page has no band.
     int currentBandId() const;
-    void setCurrentBandId(int bandId) { m_currentBandId = bandId; }
+    void setCurrentBandId(int bandId);
+    // The band the operator picked (by its label or a click on its empty area) while no object
+    // is selected: the band 属性 shows. -1 when objects are selected or no band was picked.
+    int selectedBandId() const;
 
     // View settings the items read when they paint.
     bool gridVisible() const { return m_gridVisible; }
@@ -108,11 +113,20 @@ public:
     bool insertPending() const { return m_insertPrototype.has_value(); }
 
     // Fits the selected text object inside the form's box around point (page mm), less the
-    // padding; it moves into the band under its new place. False when no box is there or no
-    // single text object is selected.
+    // padding; it moves into the band under its new place. A field of a master data band whose
+    // box is the first of equally spaced rows fits the whole band to the rows instead (see
+    // fitBandToRows). False when no box is there or no single text object is selected; true
+    // when fitted or when the fit was refused (fitReported says why).
     bool fitSelectionToBox(const QPointF &scenePos);
-    // The same for the box under the selected object's centre (the menu command).
+    // The same for the box under the selected object's first character (the menu command): the
+    // box where its text starts, which a wide field's centre may lie far from.
     bool fitSelectionToItsBox();
+    // The master data band of objectId fitted to the table's rows (report::ItemBandFit): its
+    // top onto the first row, its height to the pitch, its fields into their columns' boxes,
+    // one undo step. Reports the outcome through fitReported.
+    void fitBandToRows(int objectId, const QPointF &scenePos, const report::FormRows::Table &table);
+    // The item lines a receipt holds, which a fitted band's rows should take.
+    static int itemLines();
 
     // The text a field drop creates.
     static QString fieldExpression(const QString &dataset, const QString &field);
@@ -122,6 +136,9 @@ Q_SIGNALS:
     void currentBandChanged(int bandId);
     // A double click on an object: the window opens its text for editing.
     void editRequested(int objectId);
+    // What a fit into the form's boxes did (a band fitted to rows), or why it did nothing
+    // (refused: rows not equally spaced, no band above …), for the operator to read.
+    void fitReported(const QString &message, bool refused);
     // An object drawn after beginInsert, or the pick cancelled (objectId -1).
     void insertFinished(int objectId);
     // A double click on a band's label: the window opens the band's settings.
@@ -145,6 +162,7 @@ private:
     void finishDraw(const QPointF &releasePos);
     void setGuides(const QList<QLineF> &guides);
     QPointF snapMove(const QRectF &startSceneRect, const QPointF &delta, int anchorBandId);
+    double snapBandHeight(int bandIndex, double height);
     void placeInBands(const QHash<int, QRectF> &sceneRects, const QString &text);
     void rebuild();
     void relayout();
@@ -173,6 +191,8 @@ private:
     std::optional<report::ReportObject> m_insertPrototype;
     QRectF m_drawRect; // the box being drawn, scene mm
     QList<int> m_selectionAtPress; // a double click on empty paper still knows the selection
+    QElapsedTimer m_pressClock;    // since the last press: tells a double click's second press
+    QPointF m_lastPressPos;
     const FieldValues *m_fieldValues = nullptr;
 
     // The gesture under way.

@@ -1,39 +1,37 @@
 #include "newtemplate.h"
 
-#include "report/formpaper.h"
-#include "report/startingtemplate.h"
+#include "newtemplatedialog.h"
 
-#include <QInputDialog>
+#include "report/formpaper.h"
 
 #include <algorithm>
 
 namespace designer {
 
 std::optional<NewTemplate::Choice> NewTemplate::ask(QWidget *parent, const QSizeF &currentSheet,
-                                                    const PaperAsker &asker)
+                                                    const Asker &asker)
 {
     const QList<report::FormPaper> papers = report::FormPaper::all();
     QStringList names;
     for (const report::FormPaper &paper : papers)
         names.append(paper.name);
     const int current = std::max(0, report::FormPaper::indexOfSize(currentSheet));
-    QString chosen;
+    // This program prints receipts onto pre-printed forms; plain paper is the exception.
+    const report::StartingLayout suggested = report::StartingLayout::PrePrinted;
+    Request request;
     if (asker) {
-        chosen = asker(parent, names, current);
+        request = asker(parent, names, current, suggested);
     } else {
-        bool ok = false;
-        chosen = QInputDialog::getItem(
-            parent, QStringLiteral("新建"),
-            QStringLiteral("票据纸的尺寸（起始布局按它排好票据字段，"
-                           "之后可以在页面设置里改为自定义尺寸）："),
-            names, current, false, &ok);
-        if (!ok)
+        NewTemplateDialog dialog(names, current, suggested, parent);
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
+        request = {dialog.paperName(), dialog.layout()};
     }
-    const int index = names.indexOf(chosen);
+    const int index = names.indexOf(request.paperName);
     if (index < 0)
         return std::nullopt;
-    return Choice{papers[index].name, report::startingReceiptTemplate(papers[index])};
+    return Choice{papers[index].name, request.layout,
+                  report::startingReceiptTemplate(papers[index], request.layout)};
 }
 
 } // namespace designer

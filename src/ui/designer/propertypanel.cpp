@@ -1,9 +1,16 @@
 #include "propertypanel.h"
 
+#include "barcodeeditor.h"
+#include "barcodesample.h"
+
 #include "designdocument.h"
 #include "designscene.h"
 
+#include "banddescription.h"
+
+#include "report/bandplacement.h"
 #include "report/objectlimits.h"
+#include "report/pagelimits.h"
 #include "report/report.h"
 
 #include <QCheckBox>
@@ -43,6 +50,7 @@ QString typeName(report::ObjectType type)
     case report::ObjectType::Line: return QStringLiteral("线条");
     case report::ObjectType::Rectangle: return QStringLiteral("矩形");
     case report::ObjectType::Picture: return QStringLiteral("图片");
+    case report::ObjectType::Barcode: return QStringLiteral("条码");
     }
     return {};
 }
@@ -271,21 +279,57 @@ PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidg
               QStringLiteral("保持图片比例"));
     });
 
+    m_barcode = new BarcodeEditor(
+        [this](const BarcodeEditor::Change &change, const QString &undoText) {
+            apply(report::ObjectProperty::Barcode,
+                  [&](const report::ReportObject &object) {
+                      report::BarcodeOptions options = object.barcode;
+                      change(options);
+                      return QVariant::fromValue(options);
+                  },
+                  undoText);
+        },
+        this);
+    form->addRow(m_barcode);
+    // The band picked while no object is selected.
+    m_bandTop = makeMmSpin(this, {0.0, report::PageLimits::MaxSide});
+    m_bandTop->setObjectName(QStringLiteral("bandTopSpin"));
+    m_bandTop->setToolTip(QStringLiteral("区域在页面上的上边（从纸的上边量起）；"
+                                         "由它上面的区域的高度决定，改这里就是改那个区域的高度"));
+    form->addRow(QStringLiteral("区域上边"), m_bandTop);
+    connect(m_bandTop, &QDoubleSpinBox::valueChanged, this, [this](double top) {
+        if (m_updating)
+            return;
+        const int bandId = m_scene->selectedBandId();
+        if (bandId >= 0 && !m_document->moveBandTop(bandId, top, 0))
+            showBand(bandId); // out of reach: show where it stays
+    });
+    m_bandHeight = makeMmSpin(this, {0.0, report::PageLimits::MaxSide});
+    m_bandHeight->setObjectName(QStringLiteral("bandHeightSpin"));
+    form->addRow(QStringLiteral("区域高度"), m_bandHeight);
+    connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this](double height) {
+        if (m_updating)
+            return;
+        const int bandId = m_scene->selectedBandId();
+        if (bandId >= 0)
+            m_document->resizeBand(bandId, height, 0);
+    });
+
     // Which kinds of object each row applies to: a line has no font, a rectangle no text.
-    constexpr int All = Text | Line | Rectangle | Picture;
-    m_rows = {{m_name, All},          {m_text, Text},          {m_geometry[0], All},
+    constexpr int All = Text | Line | Rectangle | Picture | Barcode;
+    m_rows = {{m_name, All},          {m_text, Text | Barcode},          {m_geometry[0], All},
               {m_geometry[1], All},   {m_geometry[2], All},    {m_geometry[3], All},
               {m_fontFamily, Text},   {m_fontSize, Text},      {styleBox, Text},
               {m_fontColour, Text},   {m_hAlign, Text},        {m_vAlign, Text},
-              {m_wordWrap, Text},     {m_shrinkToFit, Text},   {sidesBox, Text | Picture},
+              {m_wordWrap, Text},     {m_shrinkToFit, Text},   {sidesBox, Text | Picture | Barcode},
               {m_frameWidth, All},    {m_frameColour, All},    {fillBox, Text | Rectangle},
-              {m_format, Text},       {m_keepAspect, Picture}};
+              {m_format, Text},       {m_keepAspect, Picture}, {m_barcode, Barcode}};
 
     m_editors = {m_name, m_text, m_geometry[0], m_geometry[1], m_geometry[2], m_geometry[3],
                  m_fontFamily, m_fontSize, m_bold, m_italic, m_underline, m_fontColour, m_hAlign,
                  m_vAlign, m_wordWrap, m_shrinkToFit, m_frameSides[0], m_frameSides[1], m_frameSides[2],
                  m_frameSides[3], m_frameWidth, m_frameColour, m_fillOn, m_fillColour, m_format,
-                 m_keepAspect};
+                 m_keepAspect, m_barcode};
 
     connect(scene, &QGraphicsScene::selectionChanged, this, &PropertyPanel::refresh);
     connect(document, &DesignDocument::objectChanged, this, [this](int id) {
@@ -293,6 +337,9 @@ PropertyPanel::PropertyPanel(DesignDocument *document, DesignScene *scene, QWidg
             refresh();
     });
     connect(document, &DesignDocument::objectRemoved, this, &PropertyPanel::refresh);
+    connect(scene, &DesignScene::currentBandChanged, this, &PropertyPanel::refresh);
+    connect(document, &DesignDocument::bandChanged, this, &PropertyPanel::refresh);
+    connect(document, &DesignDocument::pageChanged, this, &PropertyPanel::refresh);
     refresh();
 }
 
@@ -332,11 +379,15 @@ void PropertyPanel::refresh()
         label->setText(lines ? QStringLiteral("线宽") : QStringLiteral("边框宽度"));
     if (auto *label = qobject_cast<QLabel *>(m_form->labelForField(m_frameColour)))
         label->setText(lines ? QStringLiteral("线条颜色") : QStringLiteral("边框颜色"));
+    m_form->setRowVisible(m_bandTop, false);
+    m_form->setRowVisible(m_bandHeight, false);
     if (!object) {
-        m_summary->setText(QStringLiteral("未选中对象。单击页面上的对象查看和修改它的属性。"));
+        m_summary->setText(QStringLiteral("未选中对象。单击页面上的对象查看和修改它的属性，"
+                                          "单击区域的标签或空白处查看区域。"));
         m_name->clear();
         m_text->clear();
         m_updating = false;
+        showBand(m_scene->selectedBandId());
         return;
     }
     // A box never takes a negative extent; a line keeps its direction.
@@ -376,6 +427,40 @@ void PropertyPanel::refresh()
     setColourButton(m_fillColour, style.fill);
     m_format->setCurrentText(object->format.pattern());
     m_keepAspect->setChecked(object->keepAspectRatio);
+    m_barcode->setOptions(object->barcode);
+    m_barcode->setProblem(object->type == report::ObjectType::Barcode
+                              ? BarcodeSample::problem(
+                                    BarcodeSample::displayed(*object, m_scene->fieldValues()))
+                              : QString());
+    m_updating = false;
+}
+
+void PropertyPanel::showBand(int bandId)
+{
+    const report::Report &report = m_document->report();
+    const report::Band *band = report.band(bandId);
+    const int pageIndex = report.pageOfBand(bandId);
+    if (!band || pageIndex < 0)
+        return;
+    const report::Page &page = report.page(pageIndex);
+    const int index = page.indexOfBand(bandId);
+    const QRectF strip = report::BandPlacement::firstPage(page).at(index);
+    const int above = report::BandPlacement::bandAbove(page, index);
+    m_updating = true;
+    m_summary->setText(QStringLiteral("区域：%1（%2）").arg(band->name,
+                                                          BandDescription::typeName(band->type)));
+    m_form->setRowVisible(m_bandTop, true);
+    m_form->setRowVisible(m_bandHeight, true);
+    m_bandTop->setValue(strip.top());
+    m_bandHeight->setValue(band->height);
+    m_bandTop->setEnabled(above >= 0);
+    m_bandHeight->setEnabled(true);
+    m_bandTop->setToolTip(above >= 0
+                              ? QStringLiteral("区域在页面上的上边（从纸的上边量起）；改它就是改上面"
+                                               "的区域 %1 的高度")
+                                    .arg(page.bands[above].name)
+                              : QStringLiteral("这个区域从页边距开始，上面没有别的区域；"
+                                               "请在页面设置里改边距"));
     m_updating = false;
 }
 
@@ -386,6 +471,7 @@ int PropertyPanel::kindBit(report::ObjectType type)
     case report::ObjectType::Line: return Line;
     case report::ObjectType::Rectangle: return Rectangle;
     case report::ObjectType::Picture: return Picture;
+    case report::ObjectType::Barcode: return Barcode;
     }
     return 0;
 }

@@ -16,6 +16,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace designer { class BarcodeEditor; }
+
 namespace designer {
 
 class DesignDocument;
@@ -24,7 +26,9 @@ class DesignScene;
 // The properties of the selected objects: shows the first one's values and turns every edit into
 // property commands, one undo step for all selected objects together. Only the rows that apply to
 // every selected kind of object show (no font for a line); without a selection none do. Entries
-// keep within the object limits the template file has (report::ObjectLimits).
+// keep within the object limits the template file has (report::ObjectLimits). Without a selected
+// object, the band the operator picked shows its top on the page and its height, edited through
+// the same undo stack.
 class PropertyPanel : public QWidget
 {
     Q_OBJECT
@@ -48,8 +52,9 @@ private:
     void applyGeometry(int coordinate, double value);
     void commitText();
     void setColourButton(QPushButton *button, const QColor &colour);
+    void showBand(int bandId);
 
-    enum Kind { Text = 1, Line = 2, Rectangle = 4, Picture = 8 };
+    enum Kind { Text = 1, Line = 2, Rectangle = 4, Picture = 8, Barcode = 16 };
     static int kindBit(report::ObjectType type);
     struct Row
     {
@@ -82,6 +87,9 @@ private:
     QPushButton *m_fillColour;
     QComboBox *m_format;
     QCheckBox *m_keepAspect;
+    BarcodeEditor *m_barcode;
+    QDoubleSpinBox *m_bandTop;
+    QDoubleSpinBox *m_bandHeight;
     QFormLayout *m_form;
     QList<QWidget *> m_editors;
     QList<Row> m_rows;

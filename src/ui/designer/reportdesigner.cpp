@@ -3,6 +3,7 @@
 #include "designdocument.h"
 #include "designerwindow.h"
 
+#include "report/bandfit.h"
 #include "report/dataset.h"
 #include "report/report.h"
 #include "report/templatefile.h"
@@ -26,6 +27,9 @@ void ReportDesigner::design(report::Report &report, const QString &templatePath,
     QStringList breaches;
     report::loadTemplate(report, templatePath, &breaches);
     ensurePage(report);
+    // Bands that cannot fit their page are mended the same way.
+    for (const report::Page &page : report.pages())
+        breaches += report::BandFit::problems(page);
     std::unique_ptr<DesignerWindow> window(
         createWindow(report, templatePath, dataset, std::move(preview)));
     if (!breaches.isEmpty()) {

@@ -30,9 +30,7 @@ QWidget *ItemGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     Q_UNUSED(option);
     const int column = index.column();
     const int row = index.row();
-    int kind = ItemGridView::TextEditor;
-    m_view->AdvStringGrid1GetEditorType(column, row, kind); // every cell edits as plain text
-
+    // Every cell edits as plain single-line text.
     auto *editor = new QLineEdit(parent);
     editor->setFrame(false);
     // A cell holds any length of text; the line edit's default limit of 32767 characters would
@@ -44,7 +42,7 @@ QWidget *ItemGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     ItemGridView *view = m_view;
     connect(editor, &QLineEdit::textEdited, view, [view, column, row](const QString &text) {
         view->grid()->setCell(column, row, text);
-        view->AdvStringGrid1EditChange(column, row, text);
+        view->cellEdited(column);
     });
     Q_EMIT view->editorCreated(editor, column, row);
     return editor;
@@ -112,7 +110,7 @@ bool ItemGridDelegate::eventFilter(QObject *object, QEvent *event)
             if (editor->text() != original) {
                 editor->setText(original);
                 m_view->grid()->setCell(column, row, original);
-                m_view->AdvStringGrid1EditChange(column, row, original);
+                m_view->cellEdited(column);
             }
             Q_EMIT closeEditor(editor, NoHint);
             return true;

@@ -124,8 +124,6 @@ bool ItemGridTable::edit(const QModelIndex &index, EditTrigger trigger, QEvent *
 {
     if (m_part != Part::Items || !index.isValid() || !ItemGrid::isItemRow(index.row()))
         return false;
-    if (trigger != NoEditTriggers && m_canEdit && !m_canEdit(index))
-        return false;
     return QTableView::edit(index, trigger, event);
 }
 

@@ -2,8 +2,6 @@
 
 #include <QTableView>
 
-#include <functional>
-
 class ItemGridSelectionModel;
 
 // One part of the item grid on screen: the scrolling item rows, or the fixed strip that shows
@@ -22,8 +20,6 @@ public:
 
     // Items part: the selection model that runs the line rule before the current cell moves.
     void setItemSelectionModel(ItemGridSelectionModel *selection);
-    // Items part: asked before an editor opens on a cell.
-    void setEditCheck(std::function<bool(const QModelIndex &)> check) { m_canEdit = std::move(check); }
 
     using QTableView::edit;
 
@@ -58,7 +54,6 @@ private:
 
     Part m_part;
     ItemGridSelectionModel *m_selection = nullptr;
-    std::function<bool(const QModelIndex &)> m_canEdit;
 
     // A grid line being dragged.
     enum class Drag { None, Column, Row } m_drag = Drag::None;

@@ -139,7 +139,7 @@ ItemGridView::ItemGridView(ItemGrid *grid, QWidget *parent)
     : QWidget(parent)
     , d(std::make_unique<Private>())
 {
-    setObjectName(QStringLiteral("AdvStringGrid1"));
+    setObjectName(QStringLiteral("itemGrid"));
     d->grid = grid;
 
     auto *frame = new QFrame(this);
@@ -184,10 +184,10 @@ ItemGridView::ItemGridView(ItemGrid *grid, QWidget *parent)
     }
     d->selection = new ItemGridSelectionModel(grid, d->items);
     d->items->setItemSelectionModel(d->selection);
-    d->selection->setMoveCheck([this](const QModelIndex &from, const QModelIndex &to) {
-        bool allow = true;
+    d->selection->setMoveCheck([this](const QModelIndex &from, const QModelIndex &) {
         try {
-            AdvStringGrid1CellChanging(from.row(), from.column(), to.row(), to.column(), allow);
+            // The line rule for the row being left; it never refuses the move, it can only fail.
+            d->grid->applyLineRule(from.row());
         } catch (const Error &error) {
             // The box takes the focus; the operator goes on where the error was found.
             const QPointer<QWidget> focus = QApplication::focusWidget();
@@ -198,12 +198,7 @@ ItemGridView::ItemGridView(ItemGrid *grid, QWidget *parent)
             }
             return false;
         }
-        return allow;
-    });
-    d->items->setEditCheck([this](const QModelIndex &index) {
-        bool canEdit = bool(index.flags() & Qt::ItemIsEditable);
-        AdvStringGrid1CanEditCell(index.row(), index.column(), canEdit);
-        return canEdit;
+        return true;
     });
     connect(itemsDelegate, &ItemGridDelegate::enterPressed, d->items, &ItemGridTable::advance);
     connect(itemsDelegate, &ItemGridDelegate::moveKeyPressed, d->items,
@@ -318,11 +313,9 @@ QString ItemGridView::displayText(int column, int row) const
 {
     const QString text = d->grid->cell(column, row);
     long double value = 0;
-    bool isFloat = NumberText::tryParse(text, &value);
-    QString format = CellDisplayFormat::generalFormat();
-    // The handler only reads the cell's place; const_cast keeps its event signature.
-    const_cast<ItemGridView *>(this)->AdvStringGrid1GetFloatFormat(column, row, isFloat, format);
-    return isFloat ? CellDisplayFormat::apply(text, format) : text;
+    if (!NumberText::tryParse(text, &value))
+        return text;
+    return CellDisplayFormat::apply(text, numberFormat(column));
 }
 
 bool ItemGridView::isBadAmount(int column, int row) const
@@ -348,11 +341,9 @@ void ItemGridView::commitEditAndApplyLineRule()
 {
     d->items->closeOpenEditor();
     const int row = currentRow();
-    const int column = currentColumn();
     if (!ItemGrid::isItemRow(row))
         return;
-    bool allow = true;
-    AdvStringGrid1CellChanging(row, column, row, column, allow);
+    d->grid->applyLineRule(row);
 }
 
 void ItemGridView::fitColumns(int extra)
@@ -390,46 +381,17 @@ void ItemGridView::fitAfterReset()
     fitCaptionRow();
 }
 
-void ItemGridView::AdvStringGrid1CanEditCell(int row, int column, bool &canEdit)
+QString ItemGridView::numberFormat(int column)
 {
-    Q_UNUSED(row);
-    Q_UNUSED(column);
-    canEdit = true;
-}
-
-void ItemGridView::AdvStringGrid1GetEditorType(int column, int row, int &editorKind)
-{
-    // Every cell keeps the plain text editor.
-    Q_UNUSED(column);
-    Q_UNUSED(row);
-    Q_UNUSED(editorKind);
-}
-
-void ItemGridView::AdvStringGrid1GetFloatFormat(int column, int row, bool &isFloat, QString &format)
-{
-    Q_UNUSED(row);
-    Q_UNUSED(isFloat);
     if (column == ItemGrid::PriceColumn || column == ItemGrid::AmountColumn)
-        format = QStringLiteral("%.2f");
+        return QStringLiteral("%.2f");
+    return CellDisplayFormat::generalFormat();
 }
 
-void ItemGridView::AdvStringGrid1EditChange(int column, int row, const QString &value)
+void ItemGridView::cellEdited(int column)
 {
-    Q_UNUSED(row);
-    Q_UNUSED(value);
     if (column == ItemGrid::ItemColumn)
         fitColumns(FitExtra);
-}
-
-void ItemGridView::AdvStringGrid1CellChanging(int oldRow, int oldColumn, int newRow, int newColumn,
-                                              bool &allow)
-{
-    // The line rule for the row being left; it never refuses the move, it can only fail.
-    Q_UNUSED(oldColumn);
-    Q_UNUSED(newRow);
-    Q_UNUSED(newColumn);
-    Q_UNUSED(allow);
-    d->grid->applyLineRule(oldRow);
 }
 
 void ItemGridView::changeEvent(QEvent *event)

@@ -7,17 +7,14 @@
 class ItemGrid;
 class QLineEdit;
 
-// The item grid on the main window (object name AdvStringGrid1): shows the ItemGrid with its
-// caption row fixed at the top and its footer row fixed at the bottom, edits item cells in place
-// and runs the line rule whenever the cursor moves to another item cell.
+// The item grid on the main window: shows the ItemGrid with its caption row fixed at the top and
+// its footer row fixed at the bottom, edits item cells in place and runs the line rule whenever the
+// cursor moves to another item cell.
 class ItemGridView : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Editor kinds the grid knows; every cell edits as plain single-line text.
-    enum EditorKind { TextEditor = 0 };
-
     explicit ItemGridView(ItemGrid *grid, QWidget *parent = nullptr);
     ~ItemGridView() override;
 
@@ -49,13 +46,9 @@ public:
     // What follows a grid reset: fitColumns(20), then fitCaptionRow().
     void fitAfterReset();
 
-    // Handlers of the grid's events, named after the component and event.
-    void AdvStringGrid1CanEditCell(int row, int column, bool &canEdit);
-    void AdvStringGrid1GetEditorType(int column, int row, int &editorKind);
-    void AdvStringGrid1GetFloatFormat(int column, int row, bool &isFloat, QString &format);
-    void AdvStringGrid1EditChange(int column, int row, const QString &value);
-    void AdvStringGrid1CellChanging(int oldRow, int oldColumn, int newRow, int newColumn,
-                                    bool &allow);
+    // The text of a cell in the given column changed while it is edited: the item column's
+    // width follows what is typed.
+    void cellEdited(int column);
 
 Q_SIGNALS:
     // A cell editor was made: the place to attach what helps typing into it (completion).
@@ -67,6 +60,8 @@ protected:
 
 private:
     void applyFonts();
+    // The display format of a number in the column: two decimals for prices and amounts.
+    static QString numberFormat(int column);
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -6,6 +6,7 @@
 #include "report/layoutengine.h"
 #include "report/report.h"
 #include "report/reportexport.h"
+#include "core/outputpath.h"
 #include "report/templatefile.h"
 #include "store/receiptstore.h"
 
@@ -13,8 +14,11 @@
 
 namespace JournalPdf {
 
-int exportTo(const QList<JournalRecord> &records, const QString &templatePath, const QString &pdfPath)
+int exportTo(const QList<JournalRecord> &records, const QString &templatePath, const QString &pdfPath,
+             const QStringList &protectedFiles)
 {
+    const QStringList inputs = protectedFiles + QStringList{templatePath};
+    OutputPath::check(pdfPath, inputs);
     report::Report templateReport;
     report::loadTemplate(templateReport, templatePath);
     // Each receipt goes through a receipt database of its own, so the template reads the same
@@ -44,7 +48,7 @@ int exportTo(const QList<JournalRecord> &records, const QString &templatePath, c
     }
     if (all.pages.isEmpty())
         throw Error(u"没有可导出的页面（模板不存在，或所列票据都没有项目）。"_qs);
-    report::ReportExport::toPdf(all, pdfPath);
+    report::ReportExport::toPdf(all, pdfPath, inputs);
     return int(all.pages.size());
 }
 

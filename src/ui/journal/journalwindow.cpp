@@ -5,7 +5,9 @@
 
 #include "core/error.h"
 #include "journal/journalcsv.h"
+#include "core/outputpath.h"
 #include "journal/journaldatabase.h"
+#include "journal/scannednumbers.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -138,6 +140,8 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
         toEdit->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
         dateCheck->setChecked(true);
     });
+    // A keyboard-wedge scanner types a code's content and Enter: the receipt it names opens.
+    connect(textEdit, &QLineEdit::returnPressed, this, &JournalWindow::openScanned);
     connect(m_view, &QTableView::doubleClicked, this, [this] { openCurrent(false); });
     connect(reprintButton, &QPushButton::clicked, this, [this] { openCurrent(false); });
     connect(copyButton, &QPushButton::clicked, this, [this] { openCurrent(true); });
@@ -182,22 +186,32 @@ void JournalWindow::openCurrent(bool asNew)
     Q_EMIT openRequested(m_model->record(current.row()), asNew);
 }
 
+void JournalWindow::openScanned()
+{
+    refresh();
+    const std::optional<JournalRecord> scanned = ScannedNumbers::receipt(m_journal, textEdit->text());
+    if (!scanned)
+        return; // the list shows what the text finds
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->record(row).id == scanned->id) {
+            m_view->selectRow(row);
+            break;
+        }
+    }
+    Q_EMIT openRequested(*scanned, false);
+}
+
 qint64 JournalWindow::exportCsv(const QString &path)
 {
-    return JournalCsv::exportTo(m_journal, filter(), path);
+    return JournalCsv::exportTo(m_journal, filter(), path, m_protectedFiles);
 }
 
 int JournalWindow::exportPdf(const QString &path)
 {
+    OutputPath::check(path, m_journal.files() + m_protectedFiles);
     QList<JournalRecord> records;
-    const JournalFilter current = filter();
-    QList<JournalRecord> page = m_journal.search(current, 500);
-    while (!page.isEmpty()) {
-        records += page;
-        const JournalRecord last = page.last();
-        page = m_journal.search(current, 500, &last);
-    }
-    return JournalPdf::exportTo(records, m_templatePath, path);
+    m_journal.forEach(filter(), [&records](const JournalRecord &record) { records.append(record); });
+    return JournalPdf::exportTo(records, m_templatePath, path, m_journal.files() + m_protectedFiles);
 }
 
 void JournalWindow::chooseCsv()

@@ -2,6 +2,7 @@
 
 #include "journal/journalfilter.h"
 
+#include <QStringList>
 #include <QWidget>
 
 class JournalDatabase;
@@ -36,6 +37,8 @@ public:
 
     // The template PDF export lays receipts out with (printpf.fr3 beside the receipt database).
     void setTemplatePath(const QString &path) { m_templatePath = path; }
+    // Files an export must never replace besides the journal's own (the receipt database, the outbox).
+    void setProtectedFiles(const QStringList &files) { m_protectedFiles = files; }
     // Both throw Error; they write what the filter lists. Return how many receipts / pages.
     qint64 exportCsv(const QString &path);
     int exportPdf(const QString &path);
@@ -53,6 +56,7 @@ Q_SIGNALS:
 
 private:
     void openCurrent(bool asNew);
+    void openScanned();
     void chooseCsv();
     void choosePdf();
 
@@ -62,4 +66,5 @@ private:
     QLabel *m_summary;
     QTimer *m_refreshTimer;
     QString m_templatePath;
+    QStringList m_protectedFiles;
 };

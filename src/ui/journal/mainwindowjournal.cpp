@@ -10,7 +10,7 @@
 #include "journal/journalsyncer.h"
 #include "ui/itemgrid/itemgridview.h"
 #include "ui/mainwindow/errorbox.h"
-#include "ui/mainwindow/tform1.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -53,21 +53,21 @@ void offer(QCompleter *completer, QStringListModel *model, const QStringList &na
 
 } // namespace
 
-MainWindowJournal::MainWindowJournal(TForm1 *form)
-    : QObject(form)
-    , m_form(form)
+MainWindowJournal::MainWindowJournal(MainWindow *mainWindow)
+    : QObject(mainWindow)
+    , m_mainWindow(mainWindow)
 {
-    JournalLocation location = JournalLocation::besideDatabase(form->databasePath());
+    JournalLocation location = JournalLocation::besideDatabase(mainWindow->databasePath());
     try {
-        location = Journal::locationFor(JournalSettings::url(), form->databasePath());
+        location = Journal::locationFor(JournalSettings::url(), mainWindow->databasePath());
     } catch (const Error &error) {
         m_error = error.message();
     }
-    m_journal = std::make_unique<Journal>(location, form->databasePath());
+    m_journal = std::make_unique<Journal>(location, mainWindow->databasePath());
     m_journal->database().setConnectTimeout(2);
 
-    m_button = new QToolButton(form->sToolBar1);
-    m_button->setObjectName(u"ToolButton13"_qs);
+    m_button = new QToolButton(mainWindow->toolBar);
+    m_button->setObjectName(u"journalButton"_qs);
     m_button->setText(u"票据记录"_qs);
     m_button->setIcon(JournalIcon::icon());
     m_button->setIconSize(QSize(32, 32));
@@ -77,34 +77,37 @@ MainWindowJournal::MainWindowJournal(TForm1 *form)
     m_button->setMinimumSize(55, 52);
     m_button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_button, &QToolButton::clicked, this, &MainWindowJournal::showWindow);
-    form->sToolBar1->addWidget(m_button);
+    mainWindow->toolBar->addWidget(m_button);
 
-    m_status = new QLabel(form->sToolBar1);
+    m_status = new QLabel(mainWindow->toolBar);
     m_status->setObjectName(u"JournalStatus"_qs);
     m_status->setContentsMargins(8, 0, 8, 0);
-    form->sToolBar1->addWidget(m_status);
+    mainWindow->toolBar->addWidget(m_status);
 
     // 顾客名称 completes from earlier customers; a pick fills 地址.
     m_customers = new QStringListModel(this);
-    QCompleter *customers = makeCompleter(form->Edit2, m_customers);
-    connect(form->Edit2, &QLineEdit::textEdited, this, [this, customers](const QString &text) {
-        if (!readable() || text.trimmed().isEmpty()) {
-            customers->popup()->hide();
-            return;
-        }
-        try {
-            offer(customers, m_customers, m_journal->database().customers(text, CompletionRows), text);
-        } catch (const Error &error) {
-            readFailed(error.message());
-        }
-    });
+    QCompleter *customers = makeCompleter(mainWindow->customerEdit, m_customers);
+    connect(mainWindow->customerEdit, &QLineEdit::textEdited, this,
+            [this, customers](const QString &text) {
+                if (!readable() || text.trimmed().isEmpty()) {
+                    customers->popup()->hide();
+                    return;
+                }
+                try {
+                    offer(customers, m_customers,
+                          m_journal->database().customers(text, CompletionRows), text);
+                } catch (const Error &error) {
+                    readFailed(error.message());
+                }
+            });
     connect(customers, qOverload<const QString &>(&QCompleter::activated), this,
             &MainWindowJournal::customerChosen);
 
-    connect(&form->gridView(), &ItemGridView::editorCreated, this, &MainWindowJournal::attachItemCompleter);
+    connect(&mainWindow->gridView(), &ItemGridView::editorCreated, this,
+            &MainWindowJournal::attachItemCompleter);
 
     if (m_journal->isShared()) {
-        m_syncer = new JournalSyncer(m_journal->location(), form->databasePath(), this);
+        m_syncer = new JournalSyncer(m_journal->location(), mainWindow->databasePath(), this);
         connect(m_syncer, &JournalSyncer::synced, this, [this](int pending, const QString &error) {
             if (pending >= 0)
                 m_pending = pending;
@@ -156,15 +159,15 @@ void MainWindowJournal::showStatus()
 
 void MainWindowJournal::customerChosen(const QString &name)
 {
-    m_form->Edit2->setText(name);
+    m_mainWindow->customerEdit->setText(name);
     if (!readable())
         return;
     try {
         const std::optional<QString> address = m_journal->database().addressOf(name);
         // 地址 takes the customer's latest address unless the operator typed one of their own.
-        const QString current = m_form->Edit3->text();
+        const QString current = m_mainWindow->addressEdit->text();
         if (address && (current.trimmed().isEmpty() || current == m_filledAddress)) {
-            m_form->Edit3->setText(*address);
+            m_mainWindow->addressEdit->setText(*address);
             m_filledAddress = *address;
         }
     } catch (const Error &error) {
@@ -191,7 +194,7 @@ void MainWindowJournal::attachItemCompleter(QLineEdit *editor, int column, int r
     });
     connect(completer, qOverload<const QString &>(&QCompleter::activated), editor,
             [this, editor, row](const QString &item) {
-        ItemGrid &grid = m_form->grid();
+        ItemGrid &grid = m_mainWindow->grid();
         editor->setText(item);
         grid.setCell(ItemGrid::ItemColumn, row, item);
         if (!readable())
@@ -212,11 +215,11 @@ void MainWindowJournal::attachItemCompleter(QLineEdit *editor, int column, int r
 
 bool MainWindowJournal::confirmNumber()
 {
-    const ReceiptHeader header = m_form->receiptHeader();
+    const ReceiptHeader header = m_mainWindow->receiptHeader();
     if (header.number.trimmed().isEmpty() || !readable())
         return true;
     try {
-        const JournalRecord record = JournalRecord::fromReceipt(header, m_form->grid());
+        const JournalRecord record = JournalRecord::fromReceipt(header, m_mainWindow->grid());
         if (!m_journal->database().numberHeldByOther(header.number, record.fingerprint()))
             return true;
     } catch (const Error &error) {
@@ -224,7 +227,7 @@ bool MainWindowJournal::confirmNumber()
         return true;
     }
     const auto answer = QMessageBox::question(
-        m_form, ErrorBox::caption(QCoreApplication::applicationFilePath()),
+        m_mainWindow, ErrorBox::caption(QCoreApplication::applicationFilePath()),
         u"发票号码“%1”已用于另一张票据。仍要用这个号码打印吗？"_qs.arg(header.number),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     return answer == QMessageBox::Yes;
@@ -232,7 +235,8 @@ bool MainWindowJournal::confirmNumber()
 
 void MainWindowJournal::printed()
 {
-    const JournalRecord record = JournalRecord::fromReceipt(m_form->receiptHeader(), m_form->grid());
+    const JournalRecord record
+        = JournalRecord::fromReceipt(m_mainWindow->receiptHeader(), m_mainWindow->grid());
     const bool reprint = !m_reprintFingerprint.isEmpty() && record.fingerprint() == m_reprintFingerprint;
     m_reprintFingerprint.clear();
     try {
@@ -253,7 +257,7 @@ void MainWindowJournal::printed()
         try {
             const QString next = m_journal->database().proposeNumber(record.header.number);
             if (!next.isEmpty())
-                m_form->Edit1->setText(next);
+                m_mainWindow->numberEdit->setText(next);
         } catch (const Error &error) {
             readFailed(error.message());
         }
@@ -265,15 +269,15 @@ void MainWindowJournal::printed()
 
 void MainWindowJournal::openReceipt(const JournalRecord &record, bool asNew)
 {
-    m_form->DateTimePicker1->setDate(asNew ? QDate::currentDate() : record.header.invoiceDate);
-    m_form->ComboBox1->setEditText(record.header.category);
-    m_form->Edit1->setText(asNew ? QString() : record.header.number);
-    m_form->Edit2->setText(record.header.customer);
-    m_form->Edit3->setText(record.header.address);
-    m_form->Edit4->setText(record.header.issuer);
-    m_form->Edit5->setText(record.header.payee);
-    m_form->Edit6->setText(record.header.remark);
-    ItemGrid &grid = m_form->grid();
+    m_mainWindow->dateEdit->setDate(asNew ? QDate::currentDate() : record.header.invoiceDate);
+    m_mainWindow->categoryBox->setEditText(record.header.category);
+    m_mainWindow->numberEdit->setText(asNew ? QString() : record.header.number);
+    m_mainWindow->customerEdit->setText(record.header.customer);
+    m_mainWindow->addressEdit->setText(record.header.address);
+    m_mainWindow->issuerEdit->setText(record.header.issuer);
+    m_mainWindow->payeeEdit->setText(record.header.payee);
+    m_mainWindow->remarkEdit->setText(record.header.remark);
+    ItemGrid &grid = m_mainWindow->grid();
     grid.reset();
     for (qsizetype i = 0; i < record.lines.size() && ItemGrid::FirstItemRow + i <= ItemGrid::LastItemRow; ++i) {
         const JournalLine &line = record.lines[i];
@@ -284,11 +288,11 @@ void MainWindowJournal::openReceipt(const JournalRecord &record, bool asNew)
         grid.setCell(ItemGrid::PriceColumn, row, line.price);
         grid.setCell(ItemGrid::AmountColumn, row, line.amount);
     }
-    m_form->gridView().fitAfterReset();
-    m_form->Edit7->setText(record.header.capitals);
+    m_mainWindow->gridView().fitAfterReset();
+    m_mainWindow->capitalsEdit->setText(record.header.capitals);
     m_filledAddress.clear();
     m_reprintFingerprint = asNew ? QString() : record.fingerprint();
-    m_form->activateWindow();
+    m_mainWindow->activateWindow();
 }
 
 void MainWindowJournal::showWindow()
@@ -300,8 +304,9 @@ void MainWindowJournal::showWindow()
             readFailed(error.message());
             throw;
         }
-        m_window = new JournalWindow(m_journal->database(), m_form);
-        m_window->setTemplatePath(m_form->templatePath());
+        m_window = new JournalWindow(m_journal->database(), m_mainWindow);
+        m_window->setTemplatePath(m_mainWindow->templatePath());
+        m_window->setProtectedFiles(m_journal->files() + QStringList{m_mainWindow->templatePath()});
         connect(m_window, &JournalWindow::openRequested, this, &MainWindowJournal::openReceipt);
     }
     m_window->show();

@@ -16,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QStringListModel;
 class QToolButton;
-class TForm1;
+class MainWindow;
 
 // The journal's part in the main window: it keeps every print, proposes the next receipt number,
 // asks before a number is used twice, completes customers and items, shows how many prints wait
@@ -29,7 +29,7 @@ class MainWindowJournal : public QObject
 public:
     // Adds the 票据记录 button after the window's toolbar buttons. The journal is the journal/url
     // setting, else journal.db beside the receipt database.
-    explicit MainWindowJournal(TForm1 *form);
+    explicit MainWindowJournal(MainWindow *mainWindow);
     ~MainWindowJournal() override;
 
     Journal &journal() { return *m_journal; }
@@ -59,7 +59,7 @@ private:
     void customerEdited(const QString &text);
     void customerChosen(const QString &name);
 
-    TForm1 *m_form;
+    MainWindow *m_mainWindow;
     std::unique_ptr<Journal> m_journal;
     JournalSyncer *m_syncer = nullptr;
     QToolButton *m_button = nullptr;

@@ -1,6 +1,6 @@
 # The main window, its toolbar icons, date picker, error box and the proportional resizer.
 target_sources(piaoju_ui PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/tform1.h ${CMAKE_CURRENT_LIST_DIR}/tform1.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mainwindow.h ${CMAKE_CURRENT_LIST_DIR}/mainwindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/resizer.h ${CMAKE_CURRENT_LIST_DIR}/resizer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/icons.h ${CMAKE_CURRENT_LIST_DIR}/icons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/datepicker.h ${CMAKE_CURRENT_LIST_DIR}/datepicker.cpp

@@ -5,7 +5,7 @@
 #include "store/receiptstore.h"
 #include "ui/designer/reportdesigner.h"
 #include "ui/preview/previewwindow.h"
-#include "ui/mainwindow/tform1.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,10 +16,10 @@ ReceiptReport::ReceiptReport(QString templatePath, report::Dataset &dataset, QOb
     , m_templatePath(std::move(templatePath))
     , m_dataset(dataset)
 {
-    setObjectName(QStringLiteral("frxReport1"));
+    setObjectName(QStringLiteral("receiptReport"));
 }
 
-ReceiptReport *ReceiptReport::attach(TForm1 &form)
+ReceiptReport *ReceiptReport::attach(MainWindow &form)
 {
     auto *receiptReport = new ReceiptReport(form.templatePath(), form.store().dataset(), &form);
     form.setShowReport([receiptReport, &form] { receiptReport->print(&form); });

@@ -9,10 +9,10 @@
 
 #include <optional>
 
-class TForm1;
+class MainWindow;
 namespace report { class Dataset; }
 
-// The main window's report component frxReport1: the receipt template loaded from printpf.fr3,
+// The main window's report: the receipt template loaded from printpf.fr3,
 // the program's own preview settings (which no template load changes) and the print command's
 // last step, which shows the receipt's preview over the stored receipt.
 class ReceiptReport : public QObject
@@ -26,7 +26,7 @@ public:
 
     // Creates the report as a child of form (it lives as long as the window) and hands the print
     // command its preview. Returns the report, owned by form.
-    static ReceiptReport *attach(TForm1 &form);
+    static ReceiptReport *attach(MainWindow &form);
 
     QString templatePath() const { return m_templatePath; }
     report::Report &report() { return m_report; }

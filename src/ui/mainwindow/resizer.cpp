@@ -25,7 +25,7 @@ Resizer::Resizer(QWidget *form)
     : QObject(form)
     , m_form(form)
 {
-    setObjectName(QStringLiteral("Resizer1"));
+    setObjectName(QStringLiteral("resizer"));
     form->installEventFilter(this);
 }
 

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-// The window's proportional resizer (object name Resizer1): records the layout once the window is
+// The window's proportional resizer: records the layout once the window is
 // loaded and, on every size change except minimising, scales each control's bounds and the fonts
 // in proportion to the client area. Every pass starts from the recorded values, so nothing drifts.
 class Resizer : public QObject

@@ -1,8 +1,8 @@
 #include "ui/paper/backgrounddialog.h"
 
 #include "core/error.h"
-#include "report/backgroundregistration.h"
-#include "report/formrulefinder.h"
+#include "report/bandplacement.h"
+#include "report/page.h"
 #include "report/scanimage.h"
 #include "report/scanregistration.h"
 #include "ui/paper/scanview.h"
@@ -29,6 +29,30 @@ BackgroundDialog::BackgroundDialog(const report::PageBackground &current, QWidge
 {
 }
 
+BackgroundDialog::BackgroundDialog(const report::Page &page, QWidget *parent)
+    : BackgroundDialog(page.background, page.size(), parent)
+{
+    setFields(fieldsOf(page));
+}
+
+QList<QRectF> BackgroundDialog::fieldsOf(const report::Page &page)
+{
+    QList<QRectF> fields;
+    const QList<QRectF> bands = report::BandPlacement::firstPage(page);
+    for (qsizetype i = 0; i < page.bands.size() && i < bands.size(); ++i)
+        for (const report::ReportObject &object : page.bands[i].objects)
+            if (object.type == report::ObjectType::Text)
+                fields.append(object.geometry.translated(bands[i].topLeft()));
+    return fields;
+}
+
+void BackgroundDialog::setFields(const QList<QRectF> &fields)
+{
+    m_fields = fields;
+    if (m_placement)
+        showPlacement(m_placement->pixelToPage, m_placement->rules);
+}
+
 BackgroundDialog::BackgroundDialog(const report::PageBackground &current, const QSizeF &pageSize,
                                    QWidget *parent)
     : QDialog(parent)
@@ -48,6 +72,9 @@ BackgroundDialog::BackgroundDialog(const report::PageBackground &current, const 
     auto *remove = new QPushButton(QStringLiteral("去掉底图"), this);
     remove->setObjectName(QStringLiteral("removeButton"));
     remove->setEnabled(!current.isEmpty());
+    auto *turn = new QPushButton(QStringLiteral("向右转 90°"), this);
+    turn->setObjectName(QStringLiteral("turnButton"));
+    turn->setToolTip(QStringLiteral("扫描图片放倒了或倒着时，把它相对纸张向右转 90° 重新定位"));
 
     auto *hint = new QLabel(QStringLiteral("提示：扫描时掀开扫描仪的盖板，或在票据后面垫一张深色的纸，"
                                            "让纸张的边缘显示出来，自动定位最准确。"),
@@ -87,6 +114,7 @@ BackgroundDialog::BackgroundDialog(const report::PageBackground &current, const 
     auto *top = new QHBoxLayout;
     top->addWidget(choose);
     top->addWidget(remove);
+    top->addWidget(turn);
     top->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -99,6 +127,13 @@ BackgroundDialog::BackgroundDialog(const report::PageBackground &current, const 
 
     connect(choose, &QPushButton::clicked, this, &BackgroundDialog::chooseFile);
     connect(remove, &QPushButton::clicked, this, &BackgroundDialog::removeBackground);
+    connect(turn, &QPushButton::clicked, this, [this] {
+        try {
+            turnRight();
+        } catch (const Error &error) {
+            setRefused(error.message());
+        }
+    });
     connect(m_view, &ScanView::clicked, this, &BackgroundDialog::imageClicked);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &BackgroundDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &BackgroundDialog::reject);
@@ -107,8 +142,12 @@ BackgroundDialog::BackgroundDialog(const report::PageBackground &current, const 
     if (!current.isEmpty()) {
         try {
             showImage(current.imageData);
-            showRules(report::ScanRegistration::pixelToPage(current, m_image.size()), current.rules);
-            m_message->setText(QStringLiteral("已有底图。要重新对位，请点选两个参考点。"));
+            report::ScanRegistration::Result kept;
+            kept.pixelToPage = report::ScanRegistration::pixelToPage(current, m_image.size());
+            kept.rules = current.rules;
+            m_placement = kept;
+            showPlacement(kept.pixelToPage, kept.rules);
+            m_message->setText(QStringLiteral("已有底图。要重新对位，请重新选择扫描图片，或点选两个参考点。"));
         } catch (const Error &error) {
             m_message->setText(error.message());
         }
@@ -120,9 +159,14 @@ void BackgroundDialog::chooseFile()
 {
     const QString path = QFileDialog::getOpenFileName(
         this, QStringLiteral("选择扫描的票据图片"), QString(),
-        QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)"));
-    if (!path.isEmpty())
+        report::ScanImage::fileDialogFilter());
+    if (path.isEmpty())
+        return;
+    try {
         loadImage(path);
+    } catch (const Error &error) {
+        setRefused(error.message());
+    }
 }
 
 void BackgroundDialog::loadImage(const QString &path)
@@ -139,9 +183,14 @@ void BackgroundDialog::loadImage(const QString &path)
 
 void BackgroundDialog::showImage(const QByteArray &data)
 {
-    m_image = report::ScanImage::decode(data);
+    report::ScanImage::Scan scan = report::ScanImage::read(data);
+    m_image = scan.image;
+    m_scanDpi = scan.dpi;
+    m_scanNotes = scan.notes;
     m_imageData = data;
     m_view->setImage(m_image);
+    m_placement.reset();
+    m_turns.reset();
     m_picked = {false, false};
     m_markButtons[0]->setChecked(true);
     updateMarks();
@@ -162,45 +211,75 @@ bool BackgroundDialog::registerAutomatically()
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     try {
         const report::ScanRegistration::Result result = report::ScanRegistration::registerScan(
-            m_image, report::ScanImage::statedDpi(m_imageData), m_pageSize);
-        report::PageBackground background;
-        report::ScanRegistration::place(result.pixelToPage, m_image.size(), &background);
-        background.rules = result.rules;
-        const double dpi = 25.4 / std::sqrt(std::abs(result.pixelToPage.determinant()));
-        background.imageData = report::ScanImage::forStorage(m_imageData, m_image, dpi);
-        m_background = background;
+            m_image, m_scanDpi, m_pageSize, m_turns);
         m_manual = false;
-        showRules(result.pixelToPage, result.rules);
-        m_message->setText(
-            QStringLiteral("已自动定位（%1）：扫描图片转正 %2°，约 %3 dpi，找到 %4 条表格线（蓝线）。"
-                           "请核对蓝线是否压在票据的线上，然后按“确定”；不对时用两个参考点手动定位。")
-                .arg(result.method == report::ScanRegistration::Method::SheetEdges
-                         ? QStringLiteral("按纸张边缘")
-                         : QStringLiteral("按图片记录的分辨率和表格线"))
-                .arg(-background.rotation, 0, 'f', 2)
-                .arg(dpi, 0, 'f', 0)
-                .arg(result.rules.size()));
-        m_buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
+        setPlaced(result, QStringLiteral("已自动定位（%1）").arg(report::ScanRegistration::methodText(result.method)));
         return true;
-    } catch (const Error &error) {
-        m_view->setOverlay({});
-        m_message->setText(QStringLiteral("没有自动定位：%1\n请点选两个参考点手动定位。").arg(error.message()));
-        m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+    } catch (const report::ScanRegistration::Refusal &refusal) {
+        setRefused(QStringLiteral("没有定位：%1").arg(refusal.message())
+                   + (refusal.asksForMarks()
+                          ? QStringLiteral("\n请先选参考点 1，在图片上点一个标记，填它在纸上的位置；参考点 2 同样。")
+                          : QString()));
         return false;
     }
 }
 
-void BackgroundDialog::showRules(const QTransform &pixelToPage, const QList<report::FormRule> &rules)
+void BackgroundDialog::turnRight()
+{
+    // Marks carry their own turn: turning starts the automatic placement again without them.
+    m_turns = (m_turns.value_or(0) + 1) % 4;
+    m_picked = {false, false};
+    updateMarks();
+    registerAutomatically();
+}
+
+void BackgroundDialog::setPlaced(const report::ScanRegistration::Result &result, const QString &how)
+{
+    m_placement = result;
+    report::PageBackground background;
+    report::ScanRegistration::place(result.pixelToPage, m_image.size(), &background);
+    background.rules = result.rules;
+    background.imageData = m_imageData; // scaled for storage when accepted
+    m_background = background;
+    showPlacement(result.pixelToPage, result.rules);
+    const double dpi = 25.4 / std::sqrt(std::abs(result.pixelToPage.determinant()));
+    QString text = QStringLiteral("%1：图片转 %2°，约 %3 dpi，找到 %4 条表格线。"
+                                  "请核对：纸张的轮廓应与扫描中的纸边重合，模板的字段（虚线框）应落在票据的格子里，"
+                                  "然后按“确定”；不对时用两个参考点定位。")
+                       .arg(how)
+                       .arg(-background.rotation, 0, 'f', 2)
+                       .arg(dpi, 0, 'f', 0)
+                       .arg(result.rules.size());
+    for (const QString &warning : result.warnings)
+        text += QStringLiteral("\n注意：") + warning;
+    if (!m_scanNotes.isEmpty())
+        text += u'\n' + m_scanNotes.join(u' ');
+    m_message->setText(text);
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
+}
+
+void BackgroundDialog::setRefused(const QString &message)
+{
+    m_placement.reset();
+    m_view->setOverlay({});
+    m_message->setText(message);
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+}
+
+void BackgroundDialog::showPlacement(const QTransform &pixelToPage, const QList<report::FormRule> &rules)
 {
     const QTransform pageToPixel = pixelToPage.inverted();
-    QList<QLineF> lines;
+    ScanView::Overlay overlay;
     for (const report::FormRule &rule : rules) {
         const QLineF page = rule.orientation == Qt::Horizontal
             ? QLineF(rule.from, rule.position, rule.to, rule.position)
             : QLineF(rule.position, rule.from, rule.position, rule.to);
-        lines.append(pageToPixel.map(page));
+        overlay.rules.append(pageToPixel.map(page));
     }
-    m_view->setOverlay(lines);
+    overlay.paper = pageToPixel.map(QPolygonF(QRectF(QPointF(0, 0), m_pageSize)));
+    for (const QRectF &field : std::as_const(m_fields))
+        overlay.fields.append(pageToPixel.map(QPolygonF(field)));
+    m_view->setOverlay(overlay);
 }
 
 void BackgroundDialog::setMark(int index, const QPointF &pixel, const QPointF &mm)
@@ -242,24 +321,16 @@ bool BackgroundDialog::registerMarks()
 {
     if (!m_picked[0] || !m_picked[1] || m_imageData.isEmpty())
         return false;
-    const QSize size = m_image.size();
     try {
-        const QRectF placement = report::BackgroundRegistration::placement(
-            size, m_pixels[0], QPointF(m_mmBoxes[0]->value(), m_mmBoxes[1]->value()), m_pixels[1],
-            QPointF(m_mmBoxes[2]->value(), m_mmBoxes[3]->value()));
-        m_background = {m_imageData, placement};
+        const report::ScanRegistration::Result result = report::ScanRegistration::registerMarks(
+            m_image, m_scanDpi,
+            {m_pixels[0], QPointF(m_mmBoxes[0]->value(), m_mmBoxes[1]->value())},
+            {m_pixels[1], QPointF(m_mmBoxes[2]->value(), m_mmBoxes[3]->value())}, m_pageSize);
         m_manual = true;
-        m_view->setOverlay({});
-        m_message->setText(QStringLiteral("底图放在纸上 (%1, %2) 毫米处，宽 %3 毫米，高 %4 毫米。")
-                               .arg(placement.left(), 0, 'f', 1)
-                               .arg(placement.top(), 0, 'f', 1)
-                               .arg(placement.width(), 0, 'f', 1)
-                               .arg(placement.height(), 0, 'f', 1));
-        m_buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
+        setPlaced(result, report::ScanRegistration::methodText(result.method) + QStringLiteral("定位"));
         return true;
     } catch (const Error &error) {
-        m_message->setText(error.message());
-        m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+        setRefused(error.message());
         return false;
     }
 }
@@ -277,16 +348,11 @@ void BackgroundDialog::removeBackground()
 
 void BackgroundDialog::accept()
 {
-    if (m_manual) {
-        if (!registerMarks())
-            return;
-        // Placed by hand: the rules still come from the scan, for snapping.
-        const QTransform pixelToPage = report::ScanRegistration::pixelToPage(m_background, m_image.size());
-        m_background.rules = report::FormRuleFinder::find(m_image, pixelToPage, m_pageSize).rules;
-        const double dpi = 25.4 / std::sqrt(std::abs(pixelToPage.determinant()));
-        m_background.imageData = report::ScanImage::forStorage(m_imageData, m_image, dpi);
-    } else if (m_background.isEmpty() || m_imageData.isEmpty()) {
+    if (m_manual && !registerMarks())
         return;
-    }
+    if (!m_placement || m_background.isEmpty() || m_imageData.isEmpty())
+        return;
+    const double dpi = 25.4 / std::sqrt(std::abs(m_placement->pixelToPage.determinant()));
+    m_background.imageData = report::ScanImage::forStorage(m_imageData, m_image, dpi);
     QDialog::accept();
 }

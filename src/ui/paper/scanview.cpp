@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 ScanView::ScanView(QWidget *parent)
@@ -18,8 +20,40 @@ ScanView::ScanView(QWidget *parent)
 void ScanView::setImage(const QImage &image)
 {
     m_image = image;
-    m_overlay.clear();
+    m_overlay = {};
+    m_overlayColour = contrastingColour(image);
     fitToView();
+}
+
+QColor ScanView::contrastingColour(const QImage &image)
+{
+    if (image.isNull())
+        return QColor(230, 0, 200);
+    // Hues of the coloured ink, from a sample of the pixels (paper and lid are nearly grey).
+    const QImage rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+        ? image
+        : image.convertToFormat(QImage::Format_RGB32);
+    const int step = std::max(1, int(std::sqrt(double(rgb.width()) * rgb.height() / 250000.0)));
+    std::array<double, 36> hues{};
+    qint64 samples = 0, coloured = 0;
+    for (int y = 0; y < rgb.height(); y += step) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); x += step) {
+            ++samples;
+            const QColor c = QColor::fromRgb(line[x]);
+            if (c.hsvSaturation() < 70 || c.value() < 40 || c.value() > 235)
+                continue;
+            ++coloured;
+            hues[std::clamp(c.hsvHue(), 0, 359) / 10] += c.hsvSaturation();
+        }
+    }
+    if (coloured * 1000 < samples)
+        return QColor(230, 0, 200); // black or grey print: magenta stands out
+    const int dominant = int(std::max_element(hues.begin(), hues.end()) - hues.begin()) * 10 + 5;
+    int hue = (dominant + 180) % 360;
+    if (hue >= 45 && hue <= 80)
+        hue = 30; // yellow does not show on white paper: orange
+    return QColor::fromHsv(hue, 255, 225);
 }
 
 void ScanView::setMarks(const QList<QPointF> &marks)
@@ -28,9 +62,9 @@ void ScanView::setMarks(const QList<QPointF> &marks)
     update();
 }
 
-void ScanView::setOverlay(const QList<QLineF> &lines)
+void ScanView::setOverlay(const Overlay &overlay)
 {
-    m_overlay = lines;
+    m_overlay = overlay;
     update();
 }
 
@@ -125,9 +159,31 @@ void ScanView::paintEvent(QPaintEvent *)
                           m_image, source);
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 150, 255, 200), 1.5));
-    for (const QLineF &line : std::as_const(m_overlay))
-        painter.drawLine(QLineF(toWidget(line.p1()), toWidget(line.p2())));
+    const auto toScreen = [&](const QPolygonF &polygon) {
+        QPolygonF screen;
+        for (const QPointF &p : polygon)
+            screen.append(toWidget(p));
+        return screen;
+    };
+    // Each stroke twice: a white halo, then the colour, so it shows on ink and paper alike.
+    for (const bool halo : {true, false}) {
+        const QColor colour = halo ? QColor(255, 255, 255, 200) : m_overlayColour;
+        const double extra = halo ? 2.0 : 0.0;
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(colour, 2.5 + extra, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        if (!m_overlay.paper.isEmpty())
+            painter.drawPolygon(toScreen(m_overlay.paper));
+        painter.setPen(QPen(colour, 1.2 + extra));
+        for (const QLineF &line : std::as_const(m_overlay.rules))
+            painter.drawLine(QLineF(toWidget(line.p1()), toWidget(line.p2())));
+        QColor fill = m_overlayColour;
+        fill.setAlpha(halo ? 0 : 45);
+        painter.setBrush(fill);
+        painter.setPen(QPen(colour, 1.0 + extra, halo ? Qt::SolidLine : Qt::DashLine));
+        for (const QPolygonF &field : std::as_const(m_overlay.fields))
+            painter.drawPolygon(toScreen(field));
+    }
+    painter.setBrush(Qt::NoBrush);
     QPen pen(QColor(220, 0, 0));
     pen.setWidthF(1.5);
     painter.setPen(pen);

@@ -1,16 +1,19 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QLineF>
 #include <QList>
 #include <QPointF>
+#include <QPolygonF>
 #include <QWidget>
 
 // Shows a scanned paper form and reports where on the image (pixels; 0, 0 is the first pixel's
 // outer corner) the operator clicks. The wheel zooms around the pointer up to MaxZoom, so a
 // reference mark can be picked to a fraction of a scan pixel; the right or middle button drags
-// the image. The reference marks picked so far are drawn as numbered crosses, the form's rules
-// found by the registration as thin lines.
+// the image. The reference marks picked so far are drawn as numbered crosses; where the
+// registration put the page is drawn over the scan: the paper's outline, the template's fields
+// and the form's rules it found, in a colour far from the scan's own ink, on a white halo.
 class ScanView : public QWidget
 {
     Q_OBJECT
@@ -24,8 +27,20 @@ public:
     const QImage &image() const { return m_image; }
     // The marks to draw, in image pixels (a negative point: not picked yet).
     void setMarks(const QList<QPointF> &marks);
-    // Lines to draw over the image (image pixels), e.g. the rules the registration found.
-    void setOverlay(const QList<QLineF> &lines);
+    // What the registration placed, in image pixels: the paper's outline, the template's fields,
+    // the rules found. An empty overlay draws nothing.
+    struct Overlay
+    {
+        QPolygonF paper;
+        QList<QPolygonF> fields;
+        QList<QLineF> rules;
+    };
+    void setOverlay(const Overlay &overlay);
+    const Overlay &overlay() const { return m_overlay; }
+    // The colour the overlay is drawn in: opposite the hue of the scan's dominant ink, magenta
+    // for black or grey ink.
+    QColor overlayColour() const { return m_overlayColour; }
+    static QColor contrastingColour(const QImage &image);
 
     // Screen pixels per image pixel; the whole image fits the view at fitZoom().
     double zoom() const;
@@ -57,7 +72,8 @@ private:
 
     QImage m_image;
     QList<QPointF> m_marks;
-    QList<QLineF> m_overlay;
+    Overlay m_overlay;
+    QColor m_overlayColour = QColor(230, 0, 200);
     double m_zoom = 0;  // 0: fit to the view
     QPointF m_origin;   // widget position of the image's top-left corner when zoomed
     QPointF m_dragFrom; // widget position where a drag started; negative: no drag

@@ -1,6 +1,7 @@
 #include "ui/preview/preparedreportfile.h"
 
 #include "core/error.h"
+#include "report/barcodesymbol.h"
 #include "report/pagelimits.h"
 #include "report/preparedreport.h"
 #include "ui/preview/pageview.h"
@@ -15,7 +16,11 @@ namespace PreparedReportFile {
 namespace {
 
 constexpr quint32 Magic = 0x504A5052; // "PJPR"
-constexpr quint16 Version = 1;
+// Version 2 adds barcodes; a file without them is still written as version 1, which programs
+// from before barcodes open.
+constexpr quint16 Version = 2;
+constexpr quint16 BarcodeVersion = 2;
+constexpr quint32 MaxBarcodeParts = 1000000; // bars of the largest symbol stay far below
 // Pages: what the preview can show (see PageLimits). Items: a bound no real receipt comes near;
 // it keeps a damaged file from asking for gigabytes.
 constexpr quint32 MaxItemsPerPage = 1000000;
@@ -23,6 +28,9 @@ constexpr quint32 MaxItemsPerPage = 1000000;
 // The page view places the sheets in int pixels; at its largest zoom on a 192 dpi screen all the
 // paper the limits allow must still fit.
 static_assert(report::PageLimits::MaxTotalLength / 25.4 * 192.0 * PageView::MaxZoom < 2.0e9);
+
+template<typename Enum>
+bool readEnum(QDataStream &in, Enum &value, int last);
 
 void writeItem(QDataStream &out, const report::PreparedItem &item)
 {
@@ -33,6 +41,42 @@ void writeItem(QDataStream &out, const report::PreparedItem &item)
     out << qint32(style.hAlign) << qint32(style.vAlign) << style.wordWrap;
     out << qint32(style.frame.sides.toInt()) << style.frame.width << style.frame.color;
     out << style.fill << item.image << item.keepAspectRatio << qint32(item.sourceId);
+    if (item.kind != report::PreparedItem::Kind::Barcode)
+        return;
+    const report::BarcodeSymbol symbol = item.barcode ? *item.barcode : report::BarcodeSymbol();
+    out << symbol.size << symbol.bars << symbol.barHeight << symbol.error
+        << quint32(symbol.labels.size());
+    for (const report::BarcodeSymbol::Label &label : symbol.labels)
+        out << label.position << label.size << qint32(label.anchor) << label.text;
+}
+
+bool readBarcode(QDataStream &in, report::PreparedItem &item)
+{
+    auto symbol = std::make_shared<report::BarcodeSymbol>();
+    quint32 bars = 0;
+    in >> symbol->size >> bars;
+    if (in.status() != QDataStream::Ok || bars > MaxBarcodeParts)
+        return false;
+    symbol->bars.reserve(bars);
+    for (quint32 i = 0; i < bars; ++i) {
+        QRectF bar;
+        in >> bar;
+        symbol->bars.append(bar);
+    }
+    quint32 labels = 0;
+    in >> symbol->barHeight >> symbol->error >> labels;
+    if (in.status() != QDataStream::Ok || labels > MaxBarcodeParts)
+        return false;
+    for (quint32 i = 0; i < labels; ++i) {
+        report::BarcodeSymbol::Label label;
+        in >> label.position >> label.size;
+        if (!readEnum(in, label.anchor, int(report::BarcodeSymbol::Label::Anchor::Right)))
+            return false;
+        in >> label.text;
+        symbol->labels.append(label);
+    }
+    item.barcode = std::move(symbol);
+    return in.status() == QDataStream::Ok;
 }
 
 template<typename Enum>
@@ -46,10 +90,12 @@ bool readEnum(QDataStream &in, Enum &value, int last)
     return true;
 }
 
-bool readItem(QDataStream &in, report::PreparedItem &item)
+bool readItem(QDataStream &in, report::PreparedItem &item, quint16 version)
 {
     report::TextStyle &style = item.style;
-    if (!readEnum(in, item.kind, int(report::PreparedItem::Kind::Picture)))
+    const auto lastKind = version >= BarcodeVersion ? report::PreparedItem::Kind::Barcode
+                                                    : report::PreparedItem::Kind::Picture;
+    if (!readEnum(in, item.kind, int(lastKind)))
         return false;
     in >> item.rect >> item.text;
     in >> style.font.family >> style.font.pointSize >> style.font.bold >> style.font.italic
@@ -64,6 +110,8 @@ bool readItem(QDataStream &in, report::PreparedItem &item)
     qint32 sourceId = 0;
     in >> style.fill >> item.image >> item.keepAspectRatio >> sourceId;
     item.sourceId = sourceId;
+    if (item.kind == report::PreparedItem::Kind::Barcode)
+        return readBarcode(in, item);
     return in.status() == QDataStream::Ok;
 }
 
@@ -83,7 +131,12 @@ void save(const report::PreparedReport &prepared, const QString &path)
                         .arg(QDir::toNativeSeparators(path), file.errorString()));
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_6_0);
-    out << Magic << Version << quint32(prepared.pages.size());
+    bool hasBarcode = false;
+    for (const report::PreparedPage &page : prepared.pages) {
+        for (const report::PreparedItem &item : page.items)
+            hasBarcode = hasBarcode || item.kind == report::PreparedItem::Kind::Barcode;
+    }
+    out << Magic << quint16(hasBarcode ? BarcodeVersion : 1) << quint32(prepared.pages.size());
     for (const report::PreparedPage &page : prepared.pages) {
         out << page.size << quint32(page.items.size());
         for (const report::PreparedItem &item : page.items)
@@ -144,7 +197,7 @@ report::PreparedReport load(const QString &path)
                             .arg(report::PageLimits::MaxTotalLength / 1000.0, 0, 'f', 0));
         for (quint32 i = 0; i < itemCount; ++i) {
             report::PreparedItem item;
-            if (!readItem(in, item))
+            if (!readItem(in, item, version))
                 throw damaged(path);
             page.items.append(std::move(item));
         }

@@ -581,6 +581,13 @@ void PreviewWindow::print()
         return;
     if (!OverflowWarning::confirmPrinting(report::OverflowCheck::check(m_prepared, &m_report), this))
         return;
+    // The printer the template means is missing, or there is no default: said by name, and the
+    // operator picks one in the dialog rather than getting another one unasked.
+    const PrinterCatalog::Choice choice = m_printers->choose(m_report.printOptions().printerName);
+    if (choice.printer.isEmpty()) {
+        QMessageBox::information(this, windowTitle(),
+                                 QStringLiteral("%1。请在下面的打印对话框中选择要用的打印机。").arg(choice.problem));
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(m_printers->resolve(m_report.printOptions().printerName));
     printer.setCopyCount(qMax(1, m_report.printOptions().copies));
@@ -603,7 +610,7 @@ void PreviewWindow::print()
 
 void PreviewWindow::printTo(QPrinter &printer)
 {
-    ReportPrinting::print(m_prepared, printer, m_view->currentPage());
+    ReportPrinting::print(m_prepared, printer, m_view->currentPage(), &m_report);
 }
 
 void PreviewWindow::calibratePrinter()

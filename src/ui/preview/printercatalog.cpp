@@ -14,17 +14,33 @@ QString PrinterCatalog::defaultPrinterName() const
     return QPrinterInfo::defaultPrinterName();
 }
 
-QString PrinterCatalog::resolve(const QString &printOptionName) const
+PrinterCatalog::Choice PrinterCatalog::choose(const QString &printOptionName) const
 {
     const QStringList names = printerNames();
     if (names.isEmpty())
-        return {};
+        return {{}, QStringLiteral("在你的系统没有安装打印机")};
     report::PrintOptions options;
     options.printerName = printOptionName;
-    // A template made on another machine may name a printer this one lacks: use the default
-    // rather than failing, as "预设" would.
-    if (!options.usesDefaultPrinter() && names.contains(printOptionName))
-        return printOptionName;
+    if (!options.usesDefaultPrinter()) {
+        if (names.contains(printOptionName))
+            return {printOptionName, {}};
+        return {{}, QStringLiteral("模板指定的打印机“%1”没有安装（已安装的打印机：%2）")
+                        .arg(printOptionName, names.join(QStringLiteral("、")))};
+    }
+    const QString fallback = defaultPrinterName();
+    if (!fallback.isEmpty() && names.contains(fallback))
+        return {fallback, {}};
+    return {{}, QStringLiteral("系统没有设定默认打印机（已安装的打印机：%1）").arg(names.join(QStringLiteral("、")))};
+}
+
+QString PrinterCatalog::resolve(const QString &printOptionName) const
+{
+    const Choice choice = choose(printOptionName);
+    if (!choice.printer.isEmpty())
+        return choice.printer;
+    const QStringList names = printerNames();
+    if (names.isEmpty())
+        return {};
     const QString fallback = defaultPrinterName();
     return names.contains(fallback) ? fallback : names.first();
 }

@@ -8,7 +8,7 @@
 #include "ui/designer/designscene.h"
 #include "ui/designer/designview.h"
 #include "ui/mainwindow/receiptreport.h"
-#include "ui/mainwindow/tform1.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include "report/report.h"
 #include "report/templatefile.h"
@@ -35,7 +35,7 @@ private Q_SLOTS:
 void TestDesignCommand::missingTemplateThenDesignAndSave()
 {
     QTemporaryDir dir;
-    TForm1 form(dir.path() + QLatin1Char('/'));
+    MainWindow form(dir.path() + QLatin1Char('/'));
     ReceiptReport::attach(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -72,7 +72,7 @@ void TestDesignCommand::missingTemplateThenDesignAndSave()
         window->close();
         checked = true;
     });
-    QTest::mouseClick(form.ToolButton7, Qt::LeftButton);
+    QTest::mouseClick(form.designButton, Qt::LeftButton);
     QVERIFY(checked);
     QVERIFY(form.isEnabled());
     QVERIFY(QFile::exists(templatePath));

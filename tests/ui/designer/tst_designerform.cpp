@@ -303,6 +303,8 @@ void TestDesignerForm::drawingInsertsInTheBandUnderThePointer_data()
                           << 2 << QRectF(10, 11, 100, 0);
     QTest::newRow("picture by click") << "insertPicture" << int(T::Picture) << QPointF(150, 20)
                                       << QPointF(150, 20) << 0 << QRectF(140, 10, 30, 15);
+    QTest::newRow("barcode by drag") << "insertBarcode" << int(T::Barcode) << QPointF(160.2, 15.1)
+                                     << QPointF(185.1, 40.2) << 0 << QRectF(150, 5, 25, 25);
 }
 
 void TestDesignerForm::drawingInsertsInTheBandUnderThePointer()
@@ -521,9 +523,9 @@ void TestDesignerForm::newOffersFormPapers()
     open(start);
     const report::Report before = m_window->document()->report();
     QStringList offered;
-    m_window->setPaperAsker([&](QWidget *, const QStringList &names, int) {
+    m_window->setPaperAsker([&](QWidget *, const QStringList &names, int, report::StartingLayout) {
         offered = names;
-        return names.at(paper);
+        return NewTemplate::Request{names.at(paper), report::StartingLayout::PlainPaper};
     });
     m_window->action(QStringLiteral("newTemplate"))->trigger();
     QCOMPARE(offered.size(), report::FormPaper::all().size());

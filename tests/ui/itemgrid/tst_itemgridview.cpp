@@ -117,7 +117,7 @@ private Q_SLOTS:
 void TestItemGridView::startsAtFirstItemCell()
 {
     Window w;
-    QCOMPARE(w.view->objectName(), u"AdvStringGrid1"_qs);
+    QCOMPARE(w.view->objectName(), u"itemGrid"_qs);
     QCOMPARE(w.view->currentColumn(), 0);
     QCOMPARE(w.view->currentRow(), 1);
     QVERIFY(!w.view->isEditing());

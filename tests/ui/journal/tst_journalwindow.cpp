@@ -1,10 +1,11 @@
 #include "ui/journal/journallistmodel.h"
 #include "ui/journal/journalwindow.h"
 #include "ui/journal/mainwindowjournal.h"
-#include "ui/mainwindow/tform1.h"
+#include "ui/mainwindow/mainwindow.h"
 #include "ui/itemgrid/itemgridview.h"
 
 #include "core/capitals.h"
+#include "core/error.h"
 #include "core/itemgrid.h"
 #include "journal/journal.h"
 
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSqlDatabase>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,9 +99,9 @@ class TestJournalWindow : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_window;
 
-    MainWindowJournal &hook() { return m_form->journal(); }
+    MainWindowJournal &hook() { return m_window->journal(); }
 
     // 250 receipts: 200 in November for 张三 (墨盒, 10 each), 50 on 1 December for 李四 (纸, 99.5).
     void fill()
@@ -123,13 +125,13 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QFile::copy(QStringLiteral(PIAOJU_TEMPLATE), m_dir->filePath(u"printpf.fr3"_qs));
-        m_form = std::make_unique<TForm1>(m_dir->path() + u'/');
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_window = std::make_unique<MainWindow>(m_dir->path() + u'/');
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
     void cleanup()
     {
-        m_form.reset();
+        m_window.reset();
         m_dir.reset();
     }
 
@@ -137,11 +139,13 @@ private Q_SLOTS:
     {
         QToolButton *button = hook().button();
         QCOMPARE(button->text(), u"票据记录"_qs);
-        QVERIFY(button->geometry().left() >= m_form->ToolButton12->geometry().right());
+        QVERIFY(button->geometry().left() >= m_window->vendorButton->geometry().right());
         // The four keep their places.
-        QVERIFY(m_form->ToolButton7->geometry().left() < m_form->ToolButton8->geometry().left());
-        QVERIFY(m_form->ToolButton10->geometry().right() < m_form->ToolButton12->geometry().left());
-        QCOMPARE(m_form->GroupBox1->geometry().top(), m_form->sToolBar1->height());
+        QVERIFY(m_window->designButton->geometry().left()
+                < m_window->printButton->geometry().left());
+        QVERIFY(m_window->clearButton->geometry().right()
+                < m_window->vendorButton->geometry().left());
+        QCOMPARE(m_window->entryBox->geometry().top(), m_window->toolBar->height());
     }
 
     void filters_data()
@@ -233,32 +237,82 @@ private Q_SLOTS:
         QVERIFY(pdfFile.open(QIODevice::ReadOnly));
         QVERIFY(pdfFile.read(5) == "%PDF-");
         // The receipt database still holds what the print command put there (nothing).
+        QCOMPARE(stored(m_window->databasePath(), u"select count(*) from fp"_qs), u"0"_qs);
+    }
+
+    // The window's exports go through the same output check as the command line: never the
+    // journal, the receipt database or the template they are made from.
+    void exportsNeverReplaceWhatTheyComeFrom()
+    {
+        fill();
+        JournalWindow &w = window();
+        const QString journal = m_dir->filePath(u"journal.db"_qs);
+        const QString before = stored(journal, u"select count(*) from receipts"_qs);
+        QCOMPARE(before, u"250"_qs);
+        for (const QString &name : {u"journal.db"_qs, u"printdb.mdb"_qs, u"printpf.fr3"_qs}) {
+            const QString path = m_dir->filePath(name);
+            QVERIFY_THROWS_EXCEPTION(Error, w.exportCsv(path));
+            QVERIFY_THROWS_EXCEPTION(Error, w.exportPdf(path));
+        }
+        QCOMPARE(stored(journal, u"select count(*) from receipts"_qs), before);
         QCOMPARE(stored(m_form->databasePath(), u"select count(*) from fp"_qs), u"0"_qs);
     }
 
     void printProposesTheNextNumberAndAsksBeforeADuplicate()
     {
-        m_form->Edit1->setText(u"000041"_qs);
-        m_form->Edit2->setText(u"张三"_qs);
-        m_form->grid().setCell(ItemGrid::ItemColumn, 1, u"纸张"_qs);
-        m_form->grid().setCell(ItemGrid::AmountColumn, 1, u"12"_qs);
-        m_form->ToolButton8Click();
-        QCOMPARE(m_form->Edit1->text(), u"000042"_qs);
+        m_window->numberEdit->setText(u"000041"_qs);
+        m_window->customerEdit->setText(u"张三"_qs);
+        m_window->grid().setCell(ItemGrid::ItemColumn, 1, u"纸张"_qs);
+        m_window->grid().setCell(ItemGrid::AmountColumn, 1, u"12"_qs);
+        m_window->print();
+        QCOMPARE(m_window->numberEdit->text(), u"000042"_qs);
 
         // Another receipt with the number already printed: the operator is asked; "no" prints
         // nothing, "yes" prints it.
-        m_form->Edit1->setText(u"000041"_qs);
-        m_form->Edit2->setText(u"李四"_qs);
+        m_window->numberEdit->setText(u"000041"_qs);
+        m_window->customerEdit->setText(u"李四"_qs);
         QString question;
         answerNextBox(QMessageBox::No, &question);
-        m_form->ToolButton8Click();
+        m_window->print();
         QVERIFY2(question.contains(u"000041"_qs), qPrintable(question));
-        QCOMPARE(stored(m_form->databasePath(), u"select 顾客名称 from fp"_qs), u"张三"_qs);
+        QCOMPARE(stored(m_window->databasePath(), u"select 顾客名称 from fp"_qs), u"张三"_qs);
         QCOMPARE(hook().journal().database().summary({}).count, 1);
         answerNextBox(QMessageBox::Yes, &question);
-        m_form->ToolButton8Click();
-        QCOMPARE(stored(m_form->databasePath(), u"select 顾客名称 from fp"_qs), u"李四"_qs);
+        m_window->print();
+        QCOMPARE(stored(m_window->databasePath(), u"select 顾客名称 from fp"_qs), u"李四"_qs);
         QCOMPARE(hook().journal().database().summary({}).count, 2);
+    }
+
+    void scannedCodeOpensItsReceipt_data()
+    {
+        QTest::addColumn<QString>("scanned");
+        QTest::addColumn<QString>("number"); // empty: nothing opens
+        QTest::newRow("the number") << u"000123"_qs << u"000123"_qs;
+        QTest::newRow("a verification link") << u"https://fp.example.cn/verify?no=000123&total=10"_qs
+                                             << u"000123"_qs;
+        QTest::newRow("a text with the number") << u"票据号码 000207，金额 99.50 元"_qs << u"000207"_qs;
+        QTest::newRow("no receipt of that number") << u"https://fp.example.cn/verify?no=999999"_qs << QString();
+        QTest::newRow("digits inside a longer word") << u"A000123"_qs << QString();
+    }
+    // A keyboard-wedge scanner types the code's content and Enter into the search field: the
+    // receipt opens into the entry form, ready to be printed again.
+    void scannedCodeOpensItsReceipt()
+    {
+        QFETCH(QString, scanned);
+        QFETCH(QString, number);
+        fill();
+        JournalWindow &w = window();
+        QSignalSpy opened(&w, &JournalWindow::openRequested);
+        w.textEdit->setFocus();
+        typeText(w.textEdit, scanned);
+        QTest::keyClick(w.textEdit, Qt::Key_Return);
+        if (number.isEmpty()) {
+            QCOMPARE(opened.count(), 0);
+            return;
+        }
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.first().at(1).toBool(), false); // printed again, not copied as new
+        QCOMPARE(w.model().record(w.view()->currentIndex().row()).header.number, number);
     }
 
     void reprintIsKeptAsAReprint()
@@ -271,20 +325,20 @@ private Q_SLOTS:
         w.view()->setCurrentIndex(w.model().index(0, 0));
         const JournalRecord original = w.model().record(0);
         hook().openReceipt(original, false);
-        QCOMPARE(m_form->Edit1->text(), u"000250"_qs);
-        QCOMPARE(m_form->grid().cell(ItemGrid::PriceColumn, 1), u"99.5"_qs);
-        m_form->ToolButton8Click();
+        QCOMPARE(m_window->numberEdit->text(), u"000250"_qs);
+        QCOMPARE(m_window->grid().cell(ItemGrid::PriceColumn, 1), u"99.5"_qs);
+        m_window->print();
         // Printed again: no new receipt, no new number proposed.
-        QCOMPARE(m_form->Edit1->text(), u"000250"_qs);
+        QCOMPARE(m_window->numberEdit->text(), u"000250"_qs);
         JournalDatabase &journal = hook().journal().database();
         QCOMPARE(journal.summary({}).count, 250);
         QCOMPARE(journal.receipt(original.id.toString(QUuid::WithoutBraces))->reprintCount, 1);
 
         // Copied as new: today's date, no number; printing it makes a new receipt.
         hook().openReceipt(original, true);
-        QCOMPARE(m_form->Edit1->text(), QString());
-        QCOMPARE(m_form->DateTimePicker1->date(), QDate::currentDate());
-        m_form->ToolButton8Click();
+        QCOMPARE(m_window->numberEdit->text(), QString());
+        QCOMPARE(m_window->dateEdit->date(), QDate::currentDate());
+        m_window->print();
         QCOMPARE(journal.summary({}).count, 251);
     }
 
@@ -300,27 +354,27 @@ private Q_SLOTS:
         journal.record(receipt(3, u"张三丰"_qs, u"墨水"_qs, u"8"_qs, QDate(2026, 11, 3)));
 
         // Typing offers the customers; the text stays what was typed until one is picked.
-        m_form->Edit2->setFocus();
-        typeText(m_form->Edit2, u"张"_qs);
+        m_window->customerEdit->setFocus();
+        typeText(m_window->customerEdit, u"张"_qs);
         QCompleter *customers = nullptr;
-        for (QCompleter *completer : m_form->Edit2->findChildren<QCompleter *>())
+        for (QCompleter *completer : m_window->customerEdit->findChildren<QCompleter *>())
             customers = completer;
         QVERIFY(customers);
         QTRY_VERIFY(customers->popup()->isVisible());
         QCOMPARE(customers->popup()->model()->rowCount(), 2);
-        QCOMPARE(m_form->Edit2->text(), u"张"_qs);
-        QCOMPARE(m_form->Edit3->text(), QString());
+        QCOMPARE(m_window->customerEdit->text(), u"张"_qs);
+        QCOMPARE(m_window->addressEdit->text(), QString());
         // The operator's own address is never replaced.
-        m_form->Edit3->setText(u"自己写的地址"_qs);
+        m_window->addressEdit->setText(u"自己写的地址"_qs);
         Q_EMIT customers->activated(u"张三"_qs);
-        QCOMPARE(m_form->Edit2->text(), u"张三"_qs);
-        QCOMPARE(m_form->Edit3->text(), u"自己写的地址"_qs);
-        m_form->Edit3->clear();
+        QCOMPARE(m_window->customerEdit->text(), u"张三"_qs);
+        QCOMPARE(m_window->addressEdit->text(), u"自己写的地址"_qs);
+        m_window->addressEdit->clear();
         Q_EMIT customers->activated(u"张三"_qs);
-        QCOMPARE(m_form->Edit3->text(), u"新街口 8 号"_qs);
+        QCOMPARE(m_window->addressEdit->text(), u"新街口 8 号"_qs);
 
         // 项目 in the grid: a pick fills 单位 and 单价 of that line.
-        ItemGridView &view = m_form->gridView();
+        ItemGridView &view = m_window->gridView();
         view.setCurrentCell(ItemGrid::ItemColumn, 2);
         view.setFocus();
         typeText(QApplication::focusWidget(), u"墨"_qs);
@@ -330,12 +384,12 @@ private Q_SLOTS:
         QVERIFY(items);
         QTRY_VERIFY(items->popup()->isVisible());
         QCOMPARE(items->popup()->model()->rowCount(), 2);
-        QCOMPARE(m_form->grid().cell(ItemGrid::ItemColumn, 2), u"墨"_qs);
-        QCOMPARE(m_form->grid().cell(ItemGrid::PriceColumn, 2), QString());
+        QCOMPARE(m_window->grid().cell(ItemGrid::ItemColumn, 2), u"墨"_qs);
+        QCOMPARE(m_window->grid().cell(ItemGrid::PriceColumn, 2), QString());
         Q_EMIT items->activated(u"墨盒"_qs);
-        QCOMPARE(m_form->grid().cell(ItemGrid::ItemColumn, 2), u"墨盒"_qs);
-        QCOMPARE(m_form->grid().cell(ItemGrid::UnitColumn, 2), u"盒"_qs);
-        QCOMPARE(m_form->grid().cell(ItemGrid::PriceColumn, 2), u"175"_qs);
+        QCOMPARE(m_window->grid().cell(ItemGrid::ItemColumn, 2), u"墨盒"_qs);
+        QCOMPARE(m_window->grid().cell(ItemGrid::UnitColumn, 2), u"盒"_qs);
+        QCOMPARE(m_window->grid().cell(ItemGrid::PriceColumn, 2), u"175"_qs);
     }
 
     // With PIAOJU_SCREENSHOT_DIR set: the 票据记录 window and the completion in the entry form as
@@ -364,15 +418,17 @@ private Q_SLOTS:
         QVERIFY(w.grab().save(dir + u"/journal-window.png"_qs));
 
         w.hide();
-        m_form->Edit2->setFocus();
-        typeText(m_form->Edit2, u"张"_qs);
-        QCompleter *customersCompleter = m_form->Edit2->findChild<QCompleter *>();
+        m_window->customerEdit->setFocus();
+        typeText(m_window->customerEdit, u"张"_qs);
+        QCompleter *customersCompleter = m_window->customerEdit->findChild<QCompleter *>();
         QTRY_VERIFY(customersCompleter->popup()->isVisible());
         // The pop-up is a window of its own; paint it where it shows over the form.
-        QImage image = m_form->grab().toImage();
+        QImage image = m_window->grab().toImage();
         QPainter painter(&image);
         QWidget *popup = customersCompleter->popup();
-        painter.drawPixmap(m_form->Edit2->mapTo(m_form.get(), m_form->Edit2->rect().bottomLeft()), popup->grab());
+        painter.drawPixmap(m_window->customerEdit->mapTo(
+                               m_window.get(), m_window->customerEdit->rect().bottomLeft()),
+                           popup->grab());
         painter.end();
         QVERIFY(image.save(dir + u"/completion.png"_qs));
     }

@@ -10,7 +10,7 @@
 #include "store/receiptstore.h"
 #include "ui/application.h"
 #include "ui/itemgrid/itemgridview.h"
-#include "ui/mainwindow/tform1.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -122,7 +122,7 @@ void TestPrintAmounts::typedAmount()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    TForm1 form(dir.path() + u'/');
+    MainWindow form(dir.path() + u'/');
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     ItemGrid &grid = form.grid();
@@ -148,7 +148,7 @@ void TestPrintAmounts::typedAmount()
     form.setShowReport([&] { prepared = report::LayoutEngine::prepare(layout, &form.store().dataset()); });
     QString error;
     try {
-        form.ToolButton8Click();
+        form.print();
     } catch (const Error &e) {
         error = e.message();
     }
@@ -167,7 +167,7 @@ void TestPrintAmounts::typedAmount()
 
     // Screen.
     QCOMPARE(view.displayText(ItemGrid::AmountColumn, ItemGrid::FooterRow), total);
-    QCOMPARE(form.Edit7->text(), capitals);
+    QCOMPARE(form.capitalsEdit->text(), capitals);
     // Store: the cell as typed, the total unrounded, the capitals as on screen.
     QCOMPARE(storedRow(db, u"select 金额 from xm order by 编号"_s), (QStringList{u"1"_s, typed}));
     QCOMPARE(storedRow(db, u"select 小写金额, 大写金额 from fp"_s), (QStringList{stored, capitals}));

@@ -3,7 +3,7 @@
 
 #include "ui/application.h"
 #include "ui/mainwindow/resizer.h"
-#include "ui/mainwindow/tform1.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -13,28 +13,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The controls with their design bounds (inside GroupBox1 except the toolbar and group box).
+// The controls with their design bounds (inside entryBox except the toolbar and group box).
 const QList<std::pair<const char *, QRect>> &designBounds()
 {
     static const QList<std::pair<const char *, QRect>> bounds = {
-        {"sToolBar1", {0, 0, 669, 55}},         {"GroupBox1", {0, 55, 669, 492}},
-        {"Label6", {4, 16, 97, 25}},            {"DateTimePicker1", {96, 16, 81, 25}},
-        {"Label2", {184, 16, 97, 25}},          {"ComboBox1", {272, 18, 121, 21}},
-        {"Label3", {400, 16, 97, 25}},          {"Edit1", {488, 16, 177, 21}},
-        {"Label4", {8, 64, 68, 25}},            {"Edit2", {80, 62, 577, 21}},
-        {"Label5", {40, 95, 54, 22}},           {"Edit3", {80, 96, 577, 21}},
-        {"AdvStringGrid1", {5, 119, 658, 269}}, {"Label8", {16, 391, 257, 25}},
-        {"Edit7", {248, 392, 409, 21}},         {"Label9", {24, 427, 57, 25}},
-        {"Edit6", {72, 431, 585, 21}},          {"Label1", {4, 463, 97, 25}},
-        {"Edit4", {72, 463, 101, 21}},          {"Label7", {212, 462, 97, 25}},
-        {"Edit5", {281, 460, 113, 21}},
+        {"toolBar", {0, 0, 669, 55}},          {"entryBox", {0, 55, 669, 492}},
+        {"dateLabel", {4, 16, 97, 25}},        {"dateEdit", {96, 16, 81, 25}},
+        {"categoryLabel", {184, 16, 97, 25}},  {"categoryBox", {272, 18, 121, 21}},
+        {"numberLabel", {400, 16, 97, 25}},    {"numberEdit", {488, 16, 177, 21}},
+        {"customerLabel", {8, 64, 68, 25}},    {"customerEdit", {80, 62, 577, 21}},
+        {"addressLabel", {40, 95, 54, 22}},    {"addressEdit", {80, 96, 577, 21}},
+        {"itemGrid", {5, 119, 658, 269}},      {"capitalsLabel", {16, 391, 257, 25}},
+        {"capitalsEdit", {248, 392, 409, 21}}, {"remarkLabel", {24, 427, 57, 25}},
+        {"remarkEdit", {72, 431, 585, 21}},    {"issuerLabel", {4, 463, 97, 25}},
+        {"issuerEdit", {72, 463, 101, 21}},    {"payeeLabel", {212, 462, 97, 25}},
+        {"payeeEdit", {281, 460, 113, 21}},
     };
     return bounds;
 }
 
-const char *const labels16[] = {"Label1", "Label2", "Label3", "Label6", "Label7", "Label8",
-                                "Label9"};
-const char *const labels13[] = {"Label4", "Label5"};
+const char *const labels16[] = {"issuerLabel", "categoryLabel", "numberLabel", "dateLabel",
+                                "payeeLabel",  "capitalsLabel", "remarkLabel"};
+const char *const labels13[] = {"customerLabel", "addressLabel"};
 
 } // namespace
 
@@ -57,12 +57,12 @@ private:
     void resizeClient(int width, int height);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 QWidget *TestResizer::control(const char *name) const
 {
-    auto *widget = m_form->findChild<QWidget *>(QString::fromLatin1(name));
+    auto *widget = m_window->findChild<QWidget *>(QString::fromLatin1(name));
     if (!widget)
         qFatal("no control %s", name);
     return widget;
@@ -70,31 +70,31 @@ QWidget *TestResizer::control(const char *name) const
 
 void TestResizer::resizeClient(int width, int height)
 {
-    m_form->resize(width, height);
-    QTRY_COMPARE(m_form->size(), QSize(width, height));
+    m_window->resize(width, height);
+    QTRY_COMPARE(m_window->size(), QSize(width, height));
 }
 
 void TestResizer::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_form = std::make_unique<TForm1>(m_dir->path() + u'/');
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_window = std::make_unique<MainWindow>(m_dir->path() + u'/');
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // The rule divides by the screen's resolution; the headless screen has the design's.
-    QCOMPARE(m_form->logicalDpiX(), 96);
-    QCOMPARE(m_form->size(), QSize(669, 547));
+    QCOMPARE(m_window->logicalDpiX(), 96);
+    QCOMPARE(m_window->size(), QSize(669, 547));
 }
 
 void TestResizer::cleanup()
 {
-    m_form.reset();
+    m_window.reset();
     m_dir.reset();
 }
 
 void TestResizer::designLayout()
 {
-    QVERIFY(m_form->findChild<Resizer *>(u"Resizer1"_s));
+    QVERIFY(m_window->findChild<Resizer *>(u"resizer"_s));
     for (const auto &[name, bounds] : designBounds())
         QCOMPARE(control(name)->geometry(), bounds);
 }
@@ -114,13 +114,15 @@ void TestResizer::scaledBounds_data()
     // Width 892 is 4/3 of the design: 4 x 4/3 = 5.33 -> 5, 97 x 4/3 = 129.33 -> 129,
     // 488 x 4/3 = 650.67 -> 651, 177 x 4/3 = 236; heights at 3/2 (547 -> 820.5 -> 820 client):
     // fy = 820/547, so 16 -> 23.98 -> 24, 25 -> 37.48 -> 37, 21 -> 31.48 -> 31.
-    QTest::addRow("4/3 width, Label6") << QSize(892, 820) << u"Label6"_s << QRect(5, 24, 129, 37);
-    QTest::addRow("4/3 width, Edit1") << QSize(892, 820) << u"Edit1"_s << QRect(651, 24, 236, 31);
+    QTest::addRow("4/3 width, dateLabel")
+        << QSize(892, 820) << u"dateLabel"_s << QRect(5, 24, 129, 37);
+    QTest::addRow("4/3 width, numberEdit")
+        << QSize(892, 820) << u"numberEdit"_s << QRect(651, 24, 236, 31);
     // Width 334: 5 x 334/669 = 2.496 -> 2, 658 x 334/669 = 328.51 -> 329; heights stay.
-    QTest::addRow("half width, grid") << QSize(334, 547) << u"AdvStringGrid1"_s
-                                      << QRect(2, 119, 329, 269);
+    QTest::addRow("half width, grid")
+        << QSize(334, 547) << u"itemGrid"_s << QRect(2, 119, 329, 269);
     // Tiny windows keep every control at least one pixel wide and high.
-    QTest::addRow("tiny, Label5") << QSize(10, 10) << u"Label5"_s << QRect(1, 2, 1, 1);
+    QTest::addRow("tiny, addressLabel") << QSize(10, 10) << u"addressLabel"_s << QRect(1, 2, 1, 1);
 }
 
 void TestResizer::scaledBounds()
@@ -158,18 +160,18 @@ void TestResizer::fonts()
     QFETCH(int, label16Points);
     QFETCH(int, label13Points);
     QFETCH(int, gridPoints);
-    const QFont label16 = control("Label6")->font();
-    const QFont label13 = control("Label4")->font();
+    const QFont label16 = control("dateLabel")->font();
+    const QFont label13 = control("customerLabel")->font();
     resizeClient(client.width(), client.height());
 
     auto points = [](const QFont &font) {
         return font.pointSize() > 0 ? font.pointSize() : qRound(font.pixelSize() * 72.0 / 96);
     };
-    QCOMPARE(points(m_form->font()), windowPoints);
+    QCOMPARE(points(m_window->font()), windowPoints);
     // Edits and the date picker use the window font.
-    QCOMPARE(points(control("Edit1")->font()), windowPoints);
-    QCOMPARE(points(control("DateTimePicker1")->font()), windowPoints);
-    QCOMPARE(points(control("AdvStringGrid1")->font()), gridPoints);
+    QCOMPARE(points(control("numberEdit")->font()), windowPoints);
+    QCOMPARE(points(control("dateEdit")->font()), windowPoints);
+    QCOMPARE(points(control("itemGrid")->font()), gridPoints);
     for (const char *name : labels16) {
         QCOMPARE(points(control(name)->font()), label16Points);
         if (label16Points == 12)
@@ -187,7 +189,7 @@ void TestResizer::backToDesignSize()
     QHash<QString, QFont> fonts;
     for (const auto &[name, bounds] : designBounds())
         fonts.insert(QString::fromLatin1(name), control(name)->font());
-    const QFont windowFont = m_form->font();
+    const QFont windowFont = m_window->font();
 
     // Odd sizes on the way must leave no trace: each pass starts from the recorded layout.
     for (const QSize size : {QSize(1338, 1094), QSize(701, 603), QSize(1000, 555), QSize(333, 277),
@@ -198,10 +200,10 @@ void TestResizer::backToDesignSize()
         QCOMPARE(control(name)->geometry(), bounds);
         QCOMPARE(control(name)->font(), fonts.value(QString::fromLatin1(name)));
     }
-    QCOMPARE(m_form->font(), windowFont);
-    QCOMPARE(m_form->font().pointSize(), 8);
-    QCOMPARE(control("Label8")->font().pixelSize(), 16);
-    QCOMPARE(control("Label5")->font().pixelSize(), 13);
+    QCOMPARE(m_window->font(), windowFont);
+    QCOMPARE(m_window->font().pointSize(), 8);
+    QCOMPARE(control("capitalsLabel")->font().pixelSize(), 16);
+    QCOMPARE(control("addressLabel")->font().pixelSize(), 13);
 }
 
 int main(int argc, char *argv[])

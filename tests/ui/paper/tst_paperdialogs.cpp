@@ -4,6 +4,7 @@
 #include "ui/paper/overflowwarning.h"
 #include "ui/paper/scanview.h"
 
+#include "../../report/flatbedscan.h"
 #include "../../report/syntheticscan.h"
 
 #include "core/error.h"
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void backgroundDialogExplainsSameMarks();
     void backgroundDialogRegistersByItself();
     void backgroundDialogSaysWhyImageIsUnreadable();
+    void backgroundDialogDrawsPaperAndFieldsWherePlaced();
+    void backgroundDialogShowsRefusalThenTakesMarks();
     void scanViewZoomsAroundPointer();
     void overflowWarningListsEachText();
 };
@@ -198,6 +201,88 @@ void TestPaperDialogs::backgroundDialogSaysWhyImageIsUnreadable()
         QVERIFY2(error.message().contains(u"不是可以读取的图片"_qs), qPrintable(error.message()));
     }
     QVERIFY(!dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
+}
+
+namespace {
+
+// A 210 × 140 mm blue-printed form on the glass, as the dialog tests scan it.
+FlatbedScan::Scan shopScan(const FlatbedScan::Sheet &sheet, const QColor &lid)
+{
+    FlatbedScan::Setup setup;
+    setup.dpi = 150;
+    setup.at = QPointF(108, 100);
+    setup.degrees = 0.7;
+    setup.lid = lid;
+    return FlatbedScan::scan(sheet, setup);
+}
+
+// Saves the dialog as a picture when PIAOJU_KEEP_DIALOG_PICTURES names a folder.
+void keepPicture(QDialog &dialog, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("PIAOJU_KEEP_DIALOG_PICTURES");
+    if (folder.isEmpty())
+        return;
+    dialog.resize(960, 720);
+    dialog.show();
+    QVERIFY(dialog.grab().save(folder + u'/' + name));
+}
+
+} // namespace
+
+void TestPaperDialogs::backgroundDialogDrawsPaperAndFieldsWherePlaced()
+{
+    const FlatbedScan::Sheet sheet = FlatbedScan::shopForm(QSizeF(210, 140));
+    const FlatbedScan::Scan scan = shopScan(sheet, QColor(60, 60, 64));
+    BackgroundDialog dialog(PageBackground{}, sheet.paper);
+    const QList<QRectF> fields{QRectF(30, 14, 90, 6), QRectF(8, 41, 70, 7.5)};
+    dialog.setFields(fields);
+    dialog.setImageData(scan.file);
+    QVERIFY2(dialog.message().contains(u"按纸张的四条边"_qs), qPrintable(dialog.message()));
+    QVERIFY(dialog.message().contains(u"轮廓"_qs));
+    auto *view = dialog.findChild<ScanView *>();
+    // The outline lies on the sheet's corners in the scan, the fields on their places: what the
+    // operator compares with the print.
+    const ScanView::Overlay &overlay = view->overlay();
+    QCOMPARE(overlay.paper.size(), 5); // closed
+    const QPolygonF corners = scan.pageToPixel.map(QPolygonF(QRectF(QPointF(0, 0), sheet.paper)));
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE_LT(QLineF(overlay.paper[i], corners[i]).length(), 0.1 * 150 / 25.4);
+    QCOMPARE(overlay.fields.size(), fields.size());
+    QCOMPARE_LT(QLineF(overlay.fields[1][0], scan.pageToPixel.map(fields[1].topLeft())).length(), 1.0);
+    QVERIFY(overlay.rules.size() >= sheet.rules.size() / 2);
+    // Blue print: the overlay is drawn far from blue.
+    const int hue = view->overlayColour().hsvHue();
+    QVERIFY2(qAbs(hue - 220) > 120 && qAbs(hue - 220) < 240, qPrintable(QString::number(hue)));
+    keepPicture(dialog, u"background-dialog-registered.png"_qs);
+    auto *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    QVERIFY(ok->isEnabled());
+}
+
+void TestPaperDialogs::backgroundDialogShowsRefusalThenTakesMarks()
+{
+    // A white lid: no sheet edge, the scan larger than the sheet. Refused in the dialog, with
+    // nothing drawn as if placed; two marks then place it.
+    const FlatbedScan::Sheet sheet = FlatbedScan::shopForm(QSizeF(210, 140));
+    const FlatbedScan::Scan scan = shopScan(sheet, QColor(250, 250, 248));
+    BackgroundDialog dialog(PageBackground{}, sheet.paper);
+    dialog.setFields({QRectF(30, 14, 90, 6)});
+    dialog.setImageData(scan.file);
+    QVERIFY2(dialog.message().contains(u"看不到纸张的边缘"_qs), qPrintable(dialog.message()));
+    QVERIFY(dialog.message().contains(u"参考点"_qs));
+    auto *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(dialog.findChild<ScanView *>()->overlay().paper.isEmpty());
+    keepPicture(dialog, u"background-dialog-refused.png"_qs);
+
+    const QPointF a = sheet.rules.first().line.p1(), b = sheet.rules.last().line.p2();
+    dialog.setMark(0, scan.pageToPixel.map(a), a);
+    dialog.setMark(1, scan.pageToPixel.map(b), b);
+    QVERIFY2(ok->isEnabled(), qPrintable(dialog.message()));
+    QVERIFY(dialog.message().contains(u"按两个参考点"_qs));
+    ok->click();
+    const PageBackground background = dialog.background();
+    const QTransform toPage = ScanRegistration::pixelToPage(background, QImage::fromData(background.imageData).size());
+    QCOMPARE_LE(FlatbedScan::cornerError(sheet, scan, toPage), ScanRegistration::Tolerance);
 }
 
 void TestPaperDialogs::scanViewZoomsAroundPointer()

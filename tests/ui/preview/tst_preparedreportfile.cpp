@@ -1,6 +1,7 @@
 #include "ui/preview/preparedreportfile.h"
 
 #include "core/error.h"
+#include "report/barcodesymbol.h"
 #include "report/pagelimits.h"
 #include "report/preparedreport.h"
 
@@ -26,11 +27,42 @@ PreparedItem text(const QRectF &rect, const QString &value)
     return item;
 }
 
+bool sameSymbol(const PreparedItem &a, const PreparedItem &b)
+{
+    if (!a.barcode || !b.barcode)
+        return !a.barcode == !b.barcode;
+    const report::BarcodeSymbol &x = *a.barcode;
+    const report::BarcodeSymbol &y = *b.barcode;
+    if (x.size != y.size || x.bars != y.bars || x.barHeight != y.barHeight || x.error != y.error
+        || x.labels.size() != y.labels.size())
+        return false;
+    for (qsizetype i = 0; i < x.labels.size(); ++i) {
+        const auto &l = x.labels[i];
+        const auto &m = y.labels[i];
+        if (l.position != m.position || l.size != m.size || l.anchor != m.anchor || l.text != m.text)
+            return false;
+    }
+    return true;
+}
+
 bool sameItem(const PreparedItem &a, const PreparedItem &b)
 {
     return a.kind == b.kind && a.rect == b.rect && a.text == b.text && a.style == b.style
            && a.image == b.image && a.keepAspectRatio == b.keepAspectRatio
-           && a.sourceId == b.sourceId;
+           && a.sourceId == b.sourceId && sameSymbol(a, b);
+}
+
+// The version a saved file carries (after its magic number).
+quint16 fileVersion(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    QDataStream in(&file);
+    quint32 magic = 0;
+    quint16 version = 0;
+    in >> magic >> version;
+    return version;
 }
 
 } // namespace
@@ -94,6 +126,33 @@ void TestPreparedReportFile::roundTrip_data()
     landscape.items.append(text(QRectF(0, 0, 1, 1), QString()));
     receipt.pages.append(landscape);
     QTest::newRow("every kind of item, two pages") << receipt;
+
+    // Barcodes keep their encoded symbol, and one that could not be encoded its reason.
+    PreparedReport coded;
+    PreparedPage page;
+    PreparedItem code;
+    code.kind = PreparedItem::Kind::Barcode;
+    code.rect = QRectF(150, 10, 40, 12);
+    code.text = QStringLiteral("No.00012345");
+    auto symbol = std::make_shared<report::BarcodeSymbol>();
+    symbol->size = QSizeF(143, 58.5);
+    symbol->bars = {QRectF(10, 0, 2, 50), QRectF(13, 0, 1, 50)};
+    symbol->barHeight = 50;
+    report::BarcodeSymbol::Label label;
+    label.position = QPointF(71.5, 57);
+    label.size = 7;
+    label.anchor = report::BarcodeSymbol::Label::Anchor::Right;
+    label.text = QStringLiteral("No.00012345");
+    symbol->labels = {label};
+    code.barcode = symbol;
+    page.items.append(code);
+    PreparedItem refused = code;
+    auto failed = std::make_shared<report::BarcodeSymbol>();
+    failed->error = QStringLiteral("码制 “aztec” 不存在");
+    refused.barcode = failed;
+    page.items.append(refused);
+    coded.pages.append(page);
+    QTest::newRow("barcodes") << coded;
 }
 
 void TestPreparedReportFile::roundTrip()
@@ -113,6 +172,14 @@ void TestPreparedReportFile::roundTrip()
                      qPrintable(QStringLiteral("page %1 item %2").arg(p).arg(i)));
     }
     QVERIFY(loaded.errors.isEmpty());
+
+    // Files without barcodes stay readable by programs from before them.
+    bool hasBarcode = false;
+    for (const PreparedPage &page : prepared.pages) {
+        for (const PreparedItem &item : page.items)
+            hasBarcode = hasBarcode || item.kind == PreparedItem::Kind::Barcode;
+    }
+    QCOMPARE(fileVersion(path), quint16(hasBarcode ? 2 : 1));
 }
 
 void TestPreparedReportFile::refusesOtherFiles_data()

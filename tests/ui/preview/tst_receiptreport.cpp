@@ -7,7 +7,7 @@
 #include "report/templatefile.h"
 #include "report/templatereader.h"
 #include "ui/preview/previewwindow.h"
-#include "ui/mainwindow/tform1.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -35,7 +35,7 @@ private Q_SLOTS:
 private:
     // Types a receipt into the window and runs the print command; returns what the preview
     // showed when it had prepared.
-    QStringList printReceipt(TForm1 &form, const QString &customer, const QStringList &items);
+    QStringList printReceipt(MainWindow &form, const QString &customer, const QStringList &items);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     int m_messageBoxes = 0;
@@ -50,10 +50,10 @@ void TestReceiptReport::init()
     m_messageBoxes = 0;
 }
 
-QStringList TestReceiptReport::printReceipt(TForm1 &form, const QString &customer,
+QStringList TestReceiptReport::printReceipt(MainWindow &form, const QString &customer,
                                             const QStringList &items)
 {
-    form.Edit2->setText(customer);
+    form.customerEdit->setText(customer);
     for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow; ++row)
         for (int column = 0; column < ItemGrid::ColumnCount; ++column)
             form.grid().setCell(column, row, QString());
@@ -82,7 +82,7 @@ QStringList TestReceiptReport::printReceipt(TForm1 &form, const QString &custome
             preview->reject();
         }
     });
-    form.ToolButton8Click();
+    form.print();
     return shown;
 }
 
@@ -91,10 +91,10 @@ void TestReceiptReport::printShowsOnlyTheReceiptJustStored()
     const QString appDir = m_dir->path() + u'/';
     report::Report design = report::defaultReceiptTemplate();
     report::saveTemplate(design, appDir + QStringLiteral("printpf.fr3"));
-    TForm1 form(appDir);
-    ReceiptReport *frxReport1 = ReceiptReport::attach(form);
-    QCOMPARE(frxReport1->templatePath(), appDir + QStringLiteral("printpf.fr3"));
-    QCOMPARE(frxReport1->parent(), &form);
+    MainWindow form(appDir);
+    ReceiptReport *receiptReport = ReceiptReport::attach(form);
+    QCOMPARE(receiptReport->templatePath(), appDir + QStringLiteral("printpf.fr3"));
+    QCOMPARE(receiptReport->parent(), &form);
 
     const QStringList first = printReceipt(form, QStringLiteral("第一位顾客"),
                                            {QStringLiteral("打印纸"), QStringLiteral("墨盒")});
@@ -116,7 +116,7 @@ void TestReceiptReport::printShowsOnlyTheReceiptJustStored()
 void TestReceiptReport::missingTemplateGivesEmptyPreviewWithoutError()
 {
     const QString appDir = m_dir->path() + u'/';
-    TForm1 form(appDir);
+    MainWindow form(appDir);
     ReceiptReport::attach(form);
     bool previewSeen = false;
     int pages = -1;
@@ -132,9 +132,9 @@ void TestReceiptReport::missingTemplateGivesEmptyPreviewWithoutError()
             QTimer::singleShot(50, preview, &QDialog::reject); // any late box would show first
         }
     });
-    form.Edit2->setText(QStringLiteral("顾客"));
+    form.customerEdit->setText(QStringLiteral("顾客"));
     form.grid().setCell(0, ItemGrid::FirstItemRow, QStringLiteral("打印纸"));
-    form.ToolButton8Click();
+    form.print();
     QVERIFY(previewSeen);
     QCOMPARE(pages, 0);
     QCOMPARE(m_messageBoxes, 0);

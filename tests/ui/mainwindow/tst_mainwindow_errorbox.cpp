@@ -25,9 +25,8 @@ void TestErrorBox::caption_data()
     QTest::newRow("upper case with suffix") << u"/opt/x/PIAOJU.exe"_s << u"Piaoju"_s;
     QTest::newRow("first letter as is") << u"/opt/x/pIAOJU"_s << u"piaoju"_s;
     QTest::newRow("capital kept") << u"/opt/x/PiaoJu"_s << u"Piaoju"_s;
-    QTest::newRow("cut at the first full stop") << u"/usr/bin/Project1.bin.old"_s
-                                                << u"Project1"_s;
-    QTest::newRow("windows path") << u"C:/Program Files/Piao/Project1.exe"_s << u"Project1"_s;
+    QTest::newRow("cut at the first full stop") << u"/usr/bin/Piaoju2.bin.old"_s << u"Piaoju2"_s;
+    QTest::newRow("windows path") << u"C:/Program Files/Piao/Piaoju.exe"_s << u"Piaoju"_s;
     QTest::newRow("dot in a folder only") << u"/opt/app.d/Tool"_s << u"Tool"_s;
     QTest::newRow("chinese name") << u"/opt/票据Print.exe"_s << u"票据print"_s;
     QTest::newRow("nothing before the dot") << u"/opt/.hidden"_s << QString();
@@ -58,12 +57,12 @@ void TestErrorBox::text_data()
     QTest::newRow("chinese") << u"数据库无法打开"_s << u"数据库无法打开."_s;
     // A sentence that already ends gets no second full stop, whichever script ends it.
     QTest::newRow("ideographic full stop") << u"请重试。"_s << u"请重试。"_s;
-    QTest::newRow("full stop in brackets") << u"无法打开（请检查文件。）"_s
-                                           << u"无法打开（请检查文件。）"_s;
+    QTest::newRow("full stop in brackets")
+        << u"无法打开（请检查文件。）"_s << u"无法打开（请检查文件。）"_s;
     QTest::newRow("full stop in quotes and brackets") << u"见“说明。”）"_s << u"见“说明。”）"_s;
     QTest::newRow("latin full stop in bracket") << u"bad (see log.)"_s << u"bad (see log.)"_s;
-    QTest::newRow("bracket without full stop") << u"无法打开（printdb.mdb）"_s
-                                               << u"无法打开（printdb.mdb）."_s;
+    QTest::newRow("bracket without full stop")
+        << u"无法打开（printdb.mdb）"_s << u"无法打开（printdb.mdb）."_s;
     QTest::newRow("full stop then text") << u"错误。详见日志"_s << u"错误。详见日志."_s;
     QTest::newRow("empty") << QString() << QString();
 }
@@ -76,4 +75,4 @@ void TestErrorBox::text()
 }
 
 QTEST_GUILESS_MAIN(TestErrorBox)
-#include "tst_tform1_errorbox.moc"
+#include "tst_mainwindow_errorbox.moc"

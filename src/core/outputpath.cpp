@@ -1,4 +1,4 @@
-#include "report/outputpath.h"
+#include "core/outputpath.h"
 
 #include "core/error.h"
 
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace report::OutputPath {
+namespace OutputPath {
 
 namespace {
 
@@ -52,10 +52,15 @@ void check(const QString &path, const QStringList &inputs)
     if (info.exists() && !info.isFile())
         refuse(path, QStringLiteral("这不是普通文件"));
 #endif
+    // Saving replaces the file by a new one, which a read-only file's owner did not ask for (and
+    // root would get regardless of the mode).
+    constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite)))
+        refuse(path, QStringLiteral("这个文件是只读的"));
     for (const QString &input : inputs) {
         if (!input.isEmpty() && sameFile(path, input))
             refuse(path, QStringLiteral("这是输入文件 %1 本身").arg(QDir::toNativeSeparators(input)));
     }
 }
 
-} // namespace report::OutputPath
+} // namespace OutputPath

@@ -19,10 +19,9 @@ class ReceiptStore;
 class Resizer;
 struct ReceiptHeader;
 
-// The main window Form1: the toolbar of commands over the receipt header fields and the item
-// grid. Handlers are named after the component and event; they throw, and the application object
-// shows the error.
-class TForm1 : public QWidget
+// The main window: the toolbar of commands over the receipt header fields and the item grid.
+// The commands throw, and the application object shows the error.
+class MainWindow : public QWidget
 {
     Q_OBJECT
 
@@ -31,21 +30,21 @@ public:
     static constexpr const char *VendorUrl = "http://www.hongmu.net.cn";
 
     // appDir holds the receipt database and the template (AppDir() in the program, a temporary
-    // folder in tests); it ends with a separator. Runs FormCreate; an error there is shown and
-    // the window is still created.
-    explicit TForm1(const QString &appDir, QWidget *parent = nullptr);
-    ~TForm1() override;
+    // folder in tests); it ends with a separator. Opens the receipt store; an error there is shown
+    // and the window is still created.
+    explicit MainWindow(const QString &appDir, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     QString appDir() const { return m_appDir; }
     QString databasePath() const;
     QString templatePath() const;
     ItemGrid &grid() const { return *m_grid; }
-    ItemGridView &gridView() const { return *AdvStringGrid1; }
+    ItemGridView &gridView() const { return *itemGrid; }
     ReceiptStore &store() const { return *m_store; }
     // Every print kept, numbering, completion and the 票据记录 window.
     MainWindowJournal &journal() const { return *m_journal; }
 
-    // The receipt as the fields show it (the capitals as typed in Edit7).
+    // The receipt as the fields show it (the capitals as typed).
     ReceiptHeader receiptHeader() const;
 
     // Extension points of the report: the print command calls showReport after the receipt is
@@ -58,42 +57,43 @@ public:
         m_designReport = std::move(designReport);
     }
 
-    // Handlers.
-    void FormCreate();
-    void FormShow();
-    void ToolButton3Click();  // reset the entry (run when the window is first shown)
-    void ToolButton7Click();  // 板面设计
-    void ToolButton8Click();  // 打  印
-    void ToolButton10Click(); // 清  空
-    void ToolButton12Click(); // 短信平台
+    // The toolbar's commands.
+    // 板面设计: the designer on the receipt template.
+    void design();
+    // 打  印: stores the receipt, keeps it in the journal, then shows its preview.
+    void print();
+    // 清  空: empties the fields of the next receipt; also run when the window is first shown.
+    void clearEntry();
+    // 短信平台: the vendor's web site in the browser.
+    void openVendorSite();
 
-    // The components, under their object names.
-    QToolBar *sToolBar1;
-    QToolButton *ToolButton7;
-    QToolButton *ToolButton8;
-    QToolButton *ToolButton10;
-    QToolButton *ToolButton12;
-    QGroupBox *GroupBox1;
-    QLabel *Label1;
-    QLabel *Label2;
-    QLabel *Label3;
-    QLabel *Label4;
-    QLabel *Label5;
-    QLabel *Label6;
-    QLabel *Label7;
-    QLabel *Label8;
-    QLabel *Label9;
-    QDateEdit *DateTimePicker1;
-    QComboBox *ComboBox1;
-    QLineEdit *Edit1;
-    QLineEdit *Edit2;
-    QLineEdit *Edit3;
-    QLineEdit *Edit4;
-    QLineEdit *Edit5;
-    QLineEdit *Edit6;
-    QLineEdit *Edit7;
-    ItemGridView *AdvStringGrid1;
-    Resizer *Resizer1;
+    // The widgets, in the order the window shows them; each has its own name as object name.
+    QToolBar *toolBar;
+    QToolButton *designButton;
+    QToolButton *printButton;
+    QToolButton *clearButton;
+    QToolButton *vendorButton;
+    QGroupBox *entryBox;
+    QLabel *dateLabel;
+    QDateEdit *dateEdit;
+    QLabel *categoryLabel;
+    QComboBox *categoryBox;
+    QLabel *numberLabel;
+    QLineEdit *numberEdit;
+    QLabel *customerLabel;
+    QLineEdit *customerEdit;
+    QLabel *addressLabel;
+    QLineEdit *addressEdit;
+    ItemGridView *itemGrid;
+    QLabel *capitalsLabel;
+    QLineEdit *capitalsEdit;
+    QLabel *remarkLabel;
+    QLineEdit *remarkEdit;
+    QLabel *issuerLabel;
+    QLineEdit *issuerEdit;
+    QLabel *payeeLabel;
+    QLineEdit *payeeEdit;
+    Resizer *resizer;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -101,8 +101,8 @@ protected:
 
 private:
     void buildToolBar();
-    void buildGroupBox();
-    void resetEntry();
+    void buildEntryBox();
+    void openStore();
 
     QString m_appDir;
     ItemGrid *m_grid;

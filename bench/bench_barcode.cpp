@@ -1,0 +1,97 @@
+// What two barcodes add to preparing a receipt: the default receipt of 8 item lines with a QR
+// code (a verification link built from the number, total and date) and a Code 128 of the receipt
+// number in its title, against the same receipt without them. Layout alone (prepare), and layout
+// plus drawing the page at 150 dpi (what the preview and a PNG do). Runs alternate, medians of
+// each, in thread CPU time; libzint is opened by a warm-up run first, as the program opens it once.
+//
+//   bench_barcode [runs]      default 300
+
+#include "benchdataset.h"
+#include "benchsupport.h"
+
+#include "report/defaulttemplate.h"
+#include "report/layoutengine.h"
+#include "report/pagepainter.h"
+#include "report/report.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+report::Report withTwoCodes()
+{
+    report::Report receipt = report::defaultReceiptTemplate();
+    report::Band &title = receipt.page(0).bands[0];
+    report::ReportObject qr;
+    qr.type = report::ObjectType::Barcode;
+    qr.name = QStringLiteral("VerifyCode");
+    qr.geometry = QRectF(165, 1, 22, 22);
+    qr.text = QStringLiteral("https://fp.example.cn/verify?no=[frxDBDataset1.\"发票号码\"]"
+                             "&total=[frxDBDataset1.\"小写金额\"]&date=[frxDBDataset1.\"开票时间\"]");
+    title.objects.append(qr);
+    report::ReportObject linear;
+    linear.type = report::ObjectType::Barcode;
+    linear.name = QStringLiteral("NumberCode");
+    linear.barcode.symbology = QStringLiteral("code128");
+    linear.geometry = QRectF(140, 26, 48, 10);
+    linear.text = QStringLiteral("[frxDBDataset1.\"编号\"]-2026-0001");
+    title.objects.append(linear);
+    return receipt;
+}
+
+// Thread CPU time: the machine is shared, and time another process has the core is not ours.
+double prepareMs(const report::Report &report, bool draw)
+{
+    bench::RowsDataset dataset(8);
+    const qint64 start = bench::threadCpuNs();
+    const report::PreparedReport prepared = report::LayoutEngine::prepare(report, &dataset);
+    if (draw) {
+        QImage image(1240, 1754, QImage::Format_RGB32); // A4 at 150 dpi
+        image.setDotsPerMeterX(5906);
+        image.setDotsPerMeterY(5906);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        report::PagePainter::paintPage(prepared.pages.first(), painter);
+    }
+    const double ms = double(bench::threadCpuNs() - start) / 1e6;
+    if (prepared.pages.isEmpty() || !prepared.errors.isEmpty()) {
+        std::fprintf(stderr, "the receipt did not prepare: %s\n",
+                     qPrintable(prepared.errors.join(u'\n')));
+        std::exit(1);
+    }
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+    bench::printLoad();
+    const report::Report plain = report::defaultReceiptTemplate();
+    const report::Report coded = withTwoCodes();
+    for (bool draw : {false, true}) {
+        prepareMs(plain, draw);
+        prepareMs(coded, draw); // opens libzint
+        std::vector<double> without;
+        std::vector<double> with;
+        for (int i = 0; i < runs; ++i) {
+            without.push_back(prepareMs(plain, draw));
+            with.push_back(prepareMs(coded, draw));
+        }
+        const double base = bench::median(without);
+        const double codes = bench::median(with);
+        std::printf("%-28s without codes %8.3f ms, with two codes %8.3f ms: %.2fx (aim: at most 1.2x)\n",
+                    draw ? "prepare + draw at 150 dpi:" : "prepare:", base, codes, codes / base);
+    }
+    return 0;
+}
