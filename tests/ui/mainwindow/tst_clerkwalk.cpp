@@ -64,7 +64,6 @@ private:
     int m_keys = 0;
     bool m_previewDue = false;
     bool m_printDue = false;
-    bool m_inModal = false;
     QString m_voidReason;
     QTimer m_modalTimer;
 };
@@ -85,7 +84,10 @@ void TestClerkWalk::initTestCase()
 void TestClerkWalk::press(int key, Qt::KeyboardModifiers modifiers)
 {
     ++m_keys;
-    QWidget *target = QApplication::focusWidget();
+    // Keys go where the keyboard sends them: an open pop-up (completion) first.
+    QWidget *target = QApplication::activePopupWidget();
+    if (!target)
+        target = QApplication::focusWidget();
     if (!target)
         target = QApplication::activeWindow();
     QVERIFY(target);
@@ -113,20 +115,23 @@ void TestClerkWalk::expectPreview(bool print)
 void TestClerkWalk::handleModal()
 {
     QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || m_inModal)
+    if (!modal)
         return;
     if (auto *preview = qobject_cast<PreviewWindow *>(modal)) {
         if (!m_previewDue || preview->preparedCount() == 0)
             return;
         m_previewDue = false;
-        m_inModal = true;
-        // The preview prints with Ctrl+P (its dialog is answered below) or closes with Esc.
+        // The preview prints with Ctrl+P (its dialog is answered below) or closes with Esc. Sent
+        // once this handler has returned: the timer does not fire again while its slot runs, and
+        // the print dialog's loop runs inside the key's handling.
         ++m_keys;
-        if (m_printDue)
-            QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
-        else
-            QTest::keyClick(preview, Qt::Key_Escape);
-        m_inModal = false;
+        const bool print = m_printDue;
+        QTimer::singleShot(0, preview, [preview, print] {
+            if (print)
+                QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
+            else
+                QTest::keyClick(preview, Qt::Key_Escape);
+        });
         return;
     }
     if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
@@ -145,7 +150,7 @@ void TestClerkWalk::handleModal()
         m_voidReason.clear();
         type(reason);
         ++m_keys;
-        QTest::keyClick(edit, Qt::Key_Return);
+        QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
         return;
     }
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
@@ -185,6 +190,9 @@ void TestClerkWalk::fiveReceiptsFromTheKeyboard()
         press(Qt::Key_P, Qt::ControlModifier); // 打印: stores, opens the preview
         QTRY_VERIFY(!m_previewDue);
         QTRY_VERIFY(!QApplication::activeModalWidget());
+        // What a window manager does when a modal window closes (the offscreen platform has none).
+        m_form->activateWindow();
+        QTRY_VERIFY(m_form->isActiveWindow());
     };
     const auto clearForNext = [this, &grid] {
         press(Qt::Key_N, Qt::ControlModifier); // 清空
@@ -262,8 +270,12 @@ void TestClerkWalk::fiveReceiptsFromTheKeyboard()
     press(Qt::Key_Delete);
     QTRY_VERIFY(m_voidReason.isEmpty());
     QTRY_VERIFY(window->summaryText().startsWith(u"共 1 张"_s));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    window->activateWindow(); // as a window manager does when the reason's dialog closes
+    QTRY_VERIFY(window->isActiveWindow());
     press(Qt::Key_Escape);
     QTRY_VERIFY(!window->isVisible());
+    m_form->activateWindow();
     QTRY_VERIFY(m_form->isActiveWindow());
 
     // 5. Full-width digits and 。 as an input method types them: counted as what they show.
