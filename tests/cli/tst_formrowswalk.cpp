@@ -19,6 +19,8 @@
 #include "ui/designer/designview.h"
 #include "ui/designer/reportdesigner.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -139,7 +141,11 @@ void TestFormRowsWalk::eightRowsFittedAndPrinted()
     Report empty;
     m_window = ReportDesigner::createWindow(empty, QString(), nullptr, {});
     m_window->setPaperAsker([](QWidget *, const QStringList &names, int, StartingLayout suggested) {
-        return NewTemplate::Request{names.first(), suggested};
+        // The cut form of 241 x 93 mm, not the continuous one of 93.13 mm listed before it.
+        const auto cut = std::find_if(names.begin(), names.end(), [](const QString &name) {
+            return name.startsWith(QStringLiteral("241 × 93 mm"));
+        });
+        return NewTemplate::Request{cut != names.end() ? *cut : QString(), suggested};
     });
     m_window->setFileNameAsker([&](QWidget *, const QString &) { return templatePath; });
     m_window->show();
