@@ -1,3 +1,4 @@
+#include "ui/mainwindow/helpdialog.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/receiptreport.h"
 
@@ -57,6 +58,8 @@ private:
     void handleModal();
     QLineEdit *field(const char *name) const { return widgetNamed<QLineEdit>(*m_form, name); }
     QStringList jobsFor(const QString &number) const;
+    // With PIAOJU_SCREENSHOT_DIR set (run under Xvfb at 1366 x 768), the window as it shows.
+    void screenshot(QWidget *window, const QString &name) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<MainWindow> m_form;
@@ -65,6 +68,8 @@ private:
     bool m_previewDue = false;
     bool m_printDue = false;
     QString m_voidReason;
+    QString m_closeDue; // the object name of the window to look at and close
+    QString m_helpText;
     QTimer m_modalTimer;
 };
 
@@ -121,6 +126,8 @@ void TestClerkWalk::handleModal()
         if (!m_previewDue || preview->preparedCount() == 0)
             return;
         m_previewDue = false;
+        if (m_printDue)
+            screenshot(preview, u"preview-1366x768"_s);
         // The preview prints with Ctrl+P (its dialog is answered below) or closes with Esc. Sent
         // once this handler has returned: the timer does not fire again while its slot runs, and
         // the print dialog's loop runs inside the key's handling.
@@ -153,9 +160,33 @@ void TestClerkWalk::handleModal()
         QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
         return;
     }
+    // 帮助 and 板面设计, opened by their keys: seen, then closed.
+    if (modal->objectName() == u"helpDialog"_s || modal->objectName() == u"DesignerWindow"_s) {
+        if (!m_closeDue.isEmpty() && modal->objectName() == m_closeDue && modal->isVisible()) {
+            m_closeDue.clear();
+            if (auto *help = qobject_cast<HelpDialog *>(modal)) {
+                m_helpText = help->text();
+            }
+            QTimer::singleShot(0, modal, [this, modal] {
+                screenshot(modal, modal->objectName() == u"helpDialog"_s ? u"help-1366x768"_s
+                                                                          : u"designer-1366x768"_s);
+                modal->close();
+            });
+        }
+        return;
+    }
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         QFAIL(qPrintable(QStringLiteral("unexpected message: ") + box->text()));
     }
+}
+
+void TestClerkWalk::screenshot(QWidget *window, const QString &name) const
+{
+    const QString dir = qEnvironmentVariable("PIAOJU_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(200); // the last paint settled
+    QVERIFY(window->grab().save(QDir(dir).filePath(name + u".png"_s)));
 }
 
 QStringList TestClerkWalk::jobsFor(const QString &number) const
@@ -237,6 +268,7 @@ void TestClerkWalk::fiveReceiptsFromTheKeyboard()
     line({u"订书机"_s, u"台"_s, u"1"_s, u"30"_s}, false);
     line({u"文件夹"_s, u"个"_s, u"5"_s, u"3.2"_s}, false);
     line({u"打印纸"_s, u"包"_s, u"4"_s, u"25"_s}, true);
+    screenshot(m_form.get(), u"main-window-1366x768"_s);
     printReceipt(true);
     const int typical = m_keys - before;
     qInfo("keystrokes beyond the values for the typical receipt (known customer, four lines): %d", typical);
@@ -273,6 +305,7 @@ void TestClerkWalk::fiveReceiptsFromTheKeyboard()
     QTRY_VERIFY(!QApplication::activeModalWidget());
     window->activateWindow(); // as a window manager does when the reason's dialog closes
     QTRY_VERIFY(window->isActiveWindow());
+    screenshot(window, u"journal-window-1366x768"_s);
     press(Qt::Key_Escape);
     QTRY_VERIFY(!window->isVisible());
     m_form->activateWindow();
@@ -318,6 +351,20 @@ void TestClerkWalk::fiveReceiptsFromTheKeyboard()
     const JournalSummary summary = journal.summary({});
     QCOMPARE(summary.count, 2);
     QCOMPARE(summary.sum, secondTotal + 7.0);
+
+    // 帮助 (F1) names the keys and where the files live; 板面设计 (F8) opens on the template.
+    m_closeDue = u"helpDialog"_s;
+    press(Qt::Key_F1);
+    QTRY_VERIFY(m_closeDue.isEmpty());
+    for (const QString &named : {u"Ctrl+P"_s, u"Ctrl+N"_s, u"F8"_s, u"Ctrl+J"_s, u"printdb.mdb"_s, u"printpf.fr3"_s,
+                                 u"journal.db"_s, u"piaoju.conf"_s, u"0.1.0"_s})
+        QVERIFY2(m_helpText.contains(named), qPrintable(named + u" missing in: "_s + m_helpText));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    m_form->activateWindow();
+    QTRY_VERIFY(m_form->isActiveWindow());
+    m_closeDue = u"DesignerWindow"_s;
+    press(Qt::Key_F8);
+    QTRY_VERIFY(m_closeDue.isEmpty());
 }
 
 QTEST_MAIN(TestClerkWalk)
