@@ -617,10 +617,16 @@ void PreviewWindow::print()
         return;
     if (!OverflowWarning::confirmPrinting(report::OverflowCheck::check(m_prepared, &m_report), this))
         return;
-    // The printer the template means is missing, or there is no default: said by name, and the
-    // operator picks one in the dialog rather than getting another one unasked.
+    // The printer the template means is missing, or there is none to start on (no default, none
+    // printed on before): said by name, and the operator picks one in the dialog rather than
+    // getting another one unasked. A template that leaves the printer to the system starts on the
+    // one printed on last without a word.
     const PrinterCatalog::Choice choice = m_printers->choose(m_report.printOptions().printerName);
-    if (choice.printer.isEmpty()) {
+    report::PrintOptions named;
+    named.printerName = m_report.printOptions().printerName;
+    const bool lastUsedServes = named.usesDefaultPrinter() && !m_lastPrinter.isEmpty()
+                                && m_printers->printerNames().contains(m_lastPrinter);
+    if (choice.printer.isEmpty() && !lastUsedServes) {
         QMessageBox::information(this, windowTitle(),
                                  QStringLiteral("%1。请在下面的打印对话框中选择要用的打印机。").arg(choice.problem));
     }

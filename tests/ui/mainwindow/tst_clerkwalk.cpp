@@ -1,3 +1,4 @@
+#include "ui/mainwindow/helpdialog.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/receiptreport.h"
 
@@ -57,6 +58,8 @@ private:
     void handleModal();
     QLineEdit *field(const char *name) const { return widgetNamed<QLineEdit>(*m_form, name); }
     QStringList jobsFor(const QString &number) const;
+    // With PIAOJU_SCREENSHOT_DIR set (run under Xvfb at 1366 x 768), the window as it shows.
+    void screenshot(QWidget *window, const QString &name) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<MainWindow> m_form;
@@ -64,8 +67,9 @@ private:
     int m_keys = 0;
     bool m_previewDue = false;
     bool m_printDue = false;
-    bool m_inModal = false;
     QString m_voidReason;
+    QString m_closeDue; // the object name of the window to look at and close
+    QString m_helpText;
     QTimer m_modalTimer;
 };
 
@@ -85,7 +89,10 @@ void TestClerkWalk::initTestCase()
 void TestClerkWalk::press(int key, Qt::KeyboardModifiers modifiers)
 {
     ++m_keys;
-    QWidget *target = QApplication::focusWidget();
+    // Keys go where the keyboard sends them: an open pop-up (completion) first.
+    QWidget *target = QApplication::activePopupWidget();
+    if (!target)
+        target = QApplication::focusWidget();
     if (!target)
         target = QApplication::activeWindow();
     QVERIFY(target);
@@ -113,20 +120,25 @@ void TestClerkWalk::expectPreview(bool print)
 void TestClerkWalk::handleModal()
 {
     QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || m_inModal)
+    if (!modal)
         return;
     if (auto *preview = qobject_cast<PreviewWindow *>(modal)) {
         if (!m_previewDue || preview->preparedCount() == 0)
             return;
         m_previewDue = false;
-        m_inModal = true;
-        // The preview prints with Ctrl+P (its dialog is answered below) or closes with Esc.
-        ++m_keys;
         if (m_printDue)
-            QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
-        else
-            QTest::keyClick(preview, Qt::Key_Escape);
-        m_inModal = false;
+            screenshot(preview, u"preview-1366x768"_s);
+        // The preview prints with Ctrl+P (its dialog is answered below) or closes with Esc. Sent
+        // once this handler has returned: the timer does not fire again while its slot runs, and
+        // the print dialog's loop runs inside the key's handling.
+        ++m_keys;
+        const bool print = m_printDue;
+        QTimer::singleShot(0, preview, [preview, print] {
+            if (print)
+                QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
+            else
+                QTest::keyClick(preview, Qt::Key_Escape);
+        });
         return;
     }
     if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
@@ -145,12 +157,36 @@ void TestClerkWalk::handleModal()
         m_voidReason.clear();
         type(reason);
         ++m_keys;
-        QTest::keyClick(edit, Qt::Key_Return);
+        QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
+        return;
+    }
+    // 帮助 and 板面设计, opened by their keys: seen, then closed.
+    if (modal->objectName() == u"helpDialog"_s || modal->objectName() == u"DesignerWindow"_s) {
+        if (!m_closeDue.isEmpty() && modal->objectName() == m_closeDue && modal->isVisible()) {
+            m_closeDue.clear();
+            if (auto *help = qobject_cast<HelpDialog *>(modal)) {
+                m_helpText = help->text();
+            }
+            QTimer::singleShot(0, modal, [this, modal] {
+                screenshot(modal, modal->objectName() == u"helpDialog"_s ? u"help-1366x768"_s
+                                                                          : u"designer-1366x768"_s);
+                modal->close();
+            });
+        }
         return;
     }
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         QFAIL(qPrintable(QStringLiteral("unexpected message: ") + box->text()));
     }
+}
+
+void TestClerkWalk::screenshot(QWidget *window, const QString &name) const
+{
+    const QString dir = qEnvironmentVariable("PIAOJU_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(200); // the last paint settled
+    QVERIFY(window->grab().save(QDir(dir).filePath(name + u".png"_s)));
 }
 
 QStringList TestClerkWalk::jobsFor(const QString &number) const
@@ -185,6 +221,9 @@ void TestClerkWalk::fiveReceiptsFromTheKeyboard()
         press(Qt::Key_P, Qt::ControlModifier); // 打印: stores, opens the preview
         QTRY_VERIFY(!m_previewDue);
         QTRY_VERIFY(!QApplication::activeModalWidget());
+        // What a window manager does when a modal window closes (the offscreen platform has none).
+        m_form->activateWindow();
+        QTRY_VERIFY(m_form->isActiveWindow());
     };
     const auto clearForNext = [this, &grid] {
         press(Qt::Key_N, Qt::ControlModifier); // 清空
@@ -229,6 +268,7 @@ void TestClerkWalk::fiveReceiptsFromTheKeyboard()
     line({u"订书机"_s, u"台"_s, u"1"_s, u"30"_s}, false);
     line({u"文件夹"_s, u"个"_s, u"5"_s, u"3.2"_s}, false);
     line({u"打印纸"_s, u"包"_s, u"4"_s, u"25"_s}, true);
+    screenshot(m_form.get(), u"main-window-1366x768"_s);
     printReceipt(true);
     const int typical = m_keys - before;
     qInfo("keystrokes beyond the values for the typical receipt (known customer, four lines): %d", typical);
@@ -262,8 +302,13 @@ void TestClerkWalk::fiveReceiptsFromTheKeyboard()
     press(Qt::Key_Delete);
     QTRY_VERIFY(m_voidReason.isEmpty());
     QTRY_VERIFY(window->summaryText().startsWith(u"共 1 张"_s));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    window->activateWindow(); // as a window manager does when the reason's dialog closes
+    QTRY_VERIFY(window->isActiveWindow());
+    screenshot(window, u"journal-window-1366x768"_s);
     press(Qt::Key_Escape);
     QTRY_VERIFY(!window->isVisible());
+    m_form->activateWindow();
     QTRY_VERIFY(m_form->isActiveWindow());
 
     // 5. Full-width digits and 。 as an input method types them: counted as what they show.
@@ -306,6 +351,20 @@ void TestClerkWalk::fiveReceiptsFromTheKeyboard()
     const JournalSummary summary = journal.summary({});
     QCOMPARE(summary.count, 2);
     QCOMPARE(summary.sum, secondTotal + 7.0);
+
+    // 帮助 (F1) names the keys and where the files live; 板面设计 (F8) opens on the template.
+    m_closeDue = u"helpDialog"_s;
+    press(Qt::Key_F1);
+    QTRY_VERIFY(m_closeDue.isEmpty());
+    for (const QString &named : {u"Ctrl+P"_s, u"Ctrl+N"_s, u"F8"_s, u"Ctrl+J"_s, u"printdb.mdb"_s, u"printpf.fr3"_s,
+                                 u"journal.db"_s, u"piaoju.conf"_s, u"0.1.0"_s})
+        QVERIFY2(m_helpText.contains(named), qPrintable(named + u" missing in: "_s + m_helpText));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    m_form->activateWindow();
+    QTRY_VERIFY(m_form->isActiveWindow());
+    m_closeDue = u"DesignerWindow"_s;
+    press(Qt::Key_F8);
+    QTRY_VERIFY(m_closeDue.isEmpty());
 }
 
 QTEST_MAIN(TestClerkWalk)
