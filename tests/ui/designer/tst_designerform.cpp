@@ -60,8 +60,15 @@ report::Report defaultOnSmallForm()
 {
     report::Report report = report::defaultReceiptTemplate();
     report.page(0).paperSize = QSizeF(241, 93);
-    // Narrow top and bottom margins: the receipt's title (48 mm) and footer (36 mm) fit between
-    // them on a 93 mm form, which a page whose bands cannot fit would refuse.
+    report.page(0).margins = QMarginsF(5, 5, 5, 5);
+    return report;
+}
+
+// The same with narrow top and bottom margins: the receipt's title (48 mm) and footer (36 mm) then
+// fit between them on the 93 mm form, as a page must for its receipt to be laid out at all.
+report::Report defaultFittingSmallForm()
+{
+    report::Report report = defaultOnSmallForm();
     report.page(0).margins = QMarginsF(5, 2, 5, 2);
     return report;
 }
@@ -178,7 +185,7 @@ void TestDesignerForm::objectsSitWhereTheFirstPagePrintsThem_data()
 {
     QTest::addColumn<report::Report>("report");
     QTest::newRow("default receipt") << report::defaultReceiptTemplate();
-    QTest::newRow("default receipt on 241 × 93") << defaultOnSmallForm();
+    QTest::newRow("default receipt on 241 × 93") << defaultFittingSmallForm();
     QTest::newRow("starting layout 241 × 93")
         << report::startingReceiptTemplate(
                report::FormPaper::all().at(report::FormPaper::indexOfSize(QSizeF(241, 93))));
