@@ -19,9 +19,11 @@ namespace report {
 namespace {
 
 // A sheet found may differ this much (mm, or this share) from the template's paper: paper is cut
-// to about a millimetre, and a scanner's resolution is good to a few tenths of a percent.
+// to about a millimetre, and a scanner's resolution is good to a few tenths of a percent; but a
+// file that keeps it in whole dots per centimetre (as ImageMagick's JPEGs do) is up to 1 % off at
+// 200 dpi (78 for 78.74 dots/cm).
 constexpr double SizeSlack = 1.2;
-constexpr double SizeShare = 0.006;
+constexpr double SizeShare = 0.012;
 // Without a trustworthy resolution only the sides' ratio can be compared.
 constexpr double AspectSlack = 0.012;
 // A crop is taken to be cut to the sheet when its size at the file's resolution is within this

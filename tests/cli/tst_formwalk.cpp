@@ -392,7 +392,8 @@ double TestFormWalk::drawnScanError(const QList<QRectF> &boxes)
 void TestFormWalk::smallFormScanFitPrint()
 {
     // A 241 x 93 mm form, begun from the starting layout 文件 -> 新建 offers for it.
-    const FormPaper paper = FormPaper::all().first();
+    // (The continuous forms at their real lengths come first in the list; this is the cut form.)
+    const FormPaper paper = FormPaper::all().value(FormPaper::indexOfSize(QSizeF(241, 93)));
     QCOMPARE(paper.size(), QSizeF(241, 93));
     const QString marker = QStringLiteral("piaoju-walk-%1")
                                .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));

@@ -322,7 +322,7 @@ void TestHostileInput::typedAmounts_data()
     QTest::newRow("minus zero") << u"-0"_s << u"零圆整"_s;
     QTest::newRow("thousands separators") << u"1,234.5"_s << u"error"_s;
     QTest::newRow("parentheses") << u"(5)"_s << u"error"_s;
-    // Committed from the grid, full-width digits are the number they show (an input method's).
+    // An input method's full-width digits count as the digits they look like.
     QTest::newRow("full-width digits") << u"１２３"_s << u"壹佰贰拾叁圆整"_s;
     QTest::newRow("13 digits") << u"1234567890123"_s << u"error"_s;
     QTest::newRow("20 digits") << u"12345678901234567890"_s << u"error"_s;

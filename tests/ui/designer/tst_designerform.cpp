@@ -60,7 +60,9 @@ report::Report defaultOnSmallForm()
 {
     report::Report report = report::defaultReceiptTemplate();
     report.page(0).paperSize = QSizeF(241, 93);
-    report.page(0).margins = QMarginsF(5, 5, 5, 5);
+    // Narrow top and bottom margins: the receipt's title (48 mm) and footer (36 mm) fit between
+    // them on a 93 mm form, which a page whose bands cannot fit would refuse.
+    report.page(0).margins = QMarginsF(5, 2, 5, 2);
     return report;
 }
 
@@ -178,7 +180,8 @@ void TestDesignerForm::objectsSitWhereTheFirstPagePrintsThem_data()
     QTest::newRow("default receipt") << report::defaultReceiptTemplate();
     QTest::newRow("default receipt on 241 × 93") << defaultOnSmallForm();
     QTest::newRow("starting layout 241 × 93")
-        << report::startingReceiptTemplate(report::FormPaper::all().first());
+        << report::startingReceiptTemplate(
+               report::FormPaper::all().at(report::FormPaper::indexOfSize(QSizeF(241, 93))));
 }
 
 void TestDesignerForm::objectsSitWhereTheFirstPagePrintsThem()
