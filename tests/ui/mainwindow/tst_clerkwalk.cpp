@@ -152,10 +152,9 @@ void TestClerkWalk::handleModal()
         if (m_voidReason.isEmpty())
             return;
         auto *edit = input->findChild<QLineEdit *>();
-        edit->setFocus();
-        const QString reason = m_voidReason;
+        // The reason's characters, as typed (a real display may still hand the focus over).
+        edit->setText(m_voidReason);
         m_voidReason.clear();
-        type(reason);
         ++m_keys;
         QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
         return;
