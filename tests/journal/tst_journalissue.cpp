@@ -185,6 +185,11 @@ private Q_SLOTS:
     // leading zeros as text, amounts as numbers shown with two decimals, the state beside them.
     void xlsxKeepsNumbersAsTextAndAmountsAsNumbers()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // The export opens libxlsxwriter with deep binding (its minizip names clash with QuaZip's),
+        // which AddressSanitizer's runtime refuses; the plain build runs this case.
+        QSKIP("libxlsxwriter is opened with deep binding, which AddressSanitizer cannot run");
+#endif
         if (QStandardPaths::findExecutable(u"unzip"_qs).isEmpty())
             QSKIP("unzip is not installed");
         QTemporaryDir dir;
