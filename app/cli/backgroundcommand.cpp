@@ -133,7 +133,7 @@ int runBackgroundCommand(const QStringList &arguments)
 
         report::PageBackground background;
         report::ScanRegistration::place(result.pixelToPage, scan.size(), &background);
-        const double dpi = 25.4 / std::sqrt(std::abs(result.pixelToPage.determinant()));
+        const double dpi = result.dpi();
         background.imageData = report::ScanImage::forStorage(scanData, scan, dpi);
         background.rules = result.rules;
         page.background = background;
