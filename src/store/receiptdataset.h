@@ -14,9 +14,7 @@ class ReceiptDataset : public report::Dataset
 public:
     explicit ReceiptDataset(StoreConnection &connection);
 
-    // The 17 field names in the order the report sees them.
-    static QStringList receiptFieldNames();
-    static QString datasetName();
+    // Named and fielded as ReceiptFields says.
     static QString queryText();
 
     // A stored text as this dataset gives it for field (see value()): the batch's memory dataset
