@@ -51,6 +51,16 @@ QString describe(const BatchReceipt &receipt)
         .arg(receipt.rowsText());
 }
 
+// The wait cursor while a file is read or checked, whatever way that ends.
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
 const QString &lastFolderKey()
 {
     static const QString key = QStringLiteral("BatchPrint/lastFolder");
@@ -225,7 +235,7 @@ void BatchPrintDialog::openFile(const QString &path)
     m_path = path;
     m_fileLabel->setText(QStringLiteral("文件：%1").arg(QDir::toNativeSeparators(path)));
     try {
-        const QApplication::OverrideCursorGuard busy(Qt::WaitCursor);
+        const BusyCursor busy;
         m_file = BatchFile::read(path);
     } catch (const Error &error) {
         m_path.clear();
@@ -275,7 +285,7 @@ void BatchPrintDialog::check()
     m_batch = {};
     m_conflicts = false;
     m_status->clear();
-    const QApplication::OverrideCursorGuard busy(Qt::WaitCursor);
+    const BusyCursor busy;
     QStringList notes;
     try {
         if (m_file.kind == BatchFile::Kind::JsonLines) {
