@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -134,6 +135,7 @@ BatchPrintDialog::BatchPrintDialog(Journal &journal, QString databasePath, QStri
     resultLayout->setContentsMargins(0, 0, 0, 0);
     resultLayout->addWidget(m_summary);
     resultLayout->addWidget(m_refusals, 1);
+    resultLayout->addStretch(); // keeps the summary at the top when nothing is listed
 
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(intro);
@@ -361,8 +363,9 @@ void BatchPrintDialog::showResult(const QStringList &conflicts, const QStringLis
     lines += notes;
     m_summary->setText(lines.join(u'\n'));
     m_refusals->setVisible(m_refusals->rowCount() > 0);
-    m_refusals->resizeRowsToContents();
     showStep(Step::Result);
+    // Rows fit their messages once the table has its width.
+    QTimer::singleShot(0, m_refusals, [table = m_refusals] { table->resizeRowsToContents(); });
 }
 
 void BatchPrintDialog::preview()

@@ -72,8 +72,10 @@ void ColumnMappingView::setTable(const BatchTable &table, const std::optional<Co
         QStringList values;
         for (const BatchTable::Row &row : table.rows) {
             const QString value = row.cells.value(column).simplified();
-            if (!value.isEmpty())
-                values << (value.size() > 24 ? value.left(23) + u'…' : value);
+            // Different values say more about a column than one customer's rows repeated.
+            const QString shown = value.size() > 24 ? value.left(23) + u'…' : value;
+            if (!shown.isEmpty() && !values.contains(shown))
+                values << shown;
             if (values.size() == ShownValues)
                 break;
         }

@@ -8,8 +8,8 @@
 
 struct BatchTable;
 
-// The mapping step of a batch: one line per column of the file with its name, its first values
-// and the receipt field it goes to, which the operator can change. A field is filled by one
+// The mapping step of a batch: one line per column of the file with its name, its first (different)
+// values and the receipt field it goes to, which the operator can change. A field is filled by one
 // column at most: choosing it for a column takes it from the column that had it.
 class ColumnMappingView : public QTableWidget
 {
@@ -17,7 +17,7 @@ class ColumnMappingView : public QTableWidget
 
 public:
     enum Column { NameColumn, ValuesColumn, FieldColumn };
-    static constexpr int ShownValues = 3; // first values shown per column
+    static constexpr int ShownValues = 3; // different values shown per column
 
     explicit ColumnMappingView(QWidget *parent = nullptr);
 

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -96,7 +97,6 @@ QString TestBatchPrintDialog::copyFees(const QString &name) const
 std::unique_ptr<BatchPrintDialog> TestBatchPrintDialog::dialog()
 {
     auto made = std::make_unique<BatchPrintDialog>(*m_journal, m_db, m_dir->filePath(u"printpf.fr3"_s));
-    made->resize(1000, 620);
     made->show();
     return made;
 }
@@ -248,7 +248,7 @@ void TestBatchPrintDialog::refusalsNamedByRow()
     QCOMPARE(table->item(0, 0)->text(), row);
     QCOMPARE(table->item(0, 1)->text(), column);
     QVERIFY2(table->item(0, 2)->text().contains(says), qPrintable(table->item(0, 2)->text()));
-    if (QTest::currentDataTag() == "amount no number"_L1)
+    if (qstrcmp(QTest::currentDataTag(), "amount no number") == 0)
         screenshot(batch.get(), u"batch-refusals"_s);
     // Back to the mapping, and nothing issued.
     batch->findChild<QPushButton *>(u"backButton"_s)->click();
