@@ -1,7 +1,8 @@
 // A batch's peak memory against its size: N receipts from a CSV to one PDF, laid out whole (all
 // pages held, then written) and streamed (checked, then painted a receipt at a time), each run in
 // a process of its own so that VmHWM is that run's peak. Printed: the peak at 10, 100 and 1,000
-// receipts and its growth from 10 to 1,000 (flat: about 1.0).
+// receipts and its growth from 10 to 1,000 (flat: about 1.0), and what the layout and the PDF add
+// above the input's own peak (the rows read and checked, the receipts and the dataset).
 // Usage: bench_batchmemory              (runs the children and prints the table)
 //        bench_batchmemory RECEIPTS whole|stream   (one child run: prints its VmHWM in kB)
 
@@ -48,6 +49,7 @@ int runOnce(int count, bool stream)
     report::Report templateReport;
     report::loadTemplate(templateReport, QStringLiteral(PIAOJU_TEMPLATE));
     BatchDataset dataset(batch.receipts);
+    const long inputKb = bench::procStatusKb("VmHWM"); // the file read, checked and held
     const QString pdf = dir.filePath(QStringLiteral("batch.pdf"));
     if (stream) {
         BatchPdf out(templateReport, dataset);
@@ -60,7 +62,7 @@ int runOnce(int count, bool stream)
             engine.prepareEach(dataset.receiptCount(), [&](int receipt) { dataset.select(receipt); });
         report::ReportExport::toPdf(prepared, pdf);
     }
-    std::printf("%ld\n", bench::procStatusKb("VmHWM"));
+    std::printf("%ld %ld\n", bench::procStatusKb("VmHWM"), inputKb);
     return 0;
 }
 
@@ -77,6 +79,7 @@ int main(int argc, char *argv[])
     const QList<int> sizes = {10, 100, 1000};
     for (const char *mode : {"whole", "stream"}) {
         QList<double> peaks;
+        QList<double> inputs;
         for (int count : sizes) {
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(), {QString::number(count), QString::fromLatin1(mode)});
@@ -84,10 +87,15 @@ int main(int argc, char *argv[])
                 std::printf("%s %d: failed\n", mode, count);
                 return 1;
             }
-            peaks << child.readAllStandardOutput().trimmed().toDouble() / 1024.0;
+            const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+            peaks << figures.value(0).toDouble() / 1024.0;
+            inputs << figures.value(1).toDouble() / 1024.0;
         }
         std::printf("%-6s peak: %.1f MB at 10, %.1f MB at 100, %.1f MB at 1,000 receipts; 1,000 / 10 = %.2f\n",
                     mode, peaks[0], peaks[1], peaks[2], peaks[2] / peaks[0]);
+        // What the pages add on top of the input (the file's rows, receipts and dataset held).
+        std::printf("%-6s above the input: %.1f MB at 10, %.1f MB at 100, %.1f MB at 1,000 receipts\n", mode,
+                    peaks[0] - inputs[0], peaks[1] - inputs[1], peaks[2] - inputs[2]);
     }
     return 0;
 }

@@ -393,7 +393,13 @@ void BatchPrintDialog::preview()
         window.setJobName(QStringLiteral("批量打印 %1（%2 张）")
                               .arg(QFileInfo(m_path).fileName()).arg(m_batch.receipts.size()));
         const int count = int(m_batch.receipts.size());
-        window.setIssueHandler([this, count] {
+        window.setIssueHandler([this, count, &window] {
+            // A preparation cancelled part way shows only the receipts laid out until then: those
+            // pages must not go out as the whole batch, journaled whole.
+            if (window.preparedReport().cancelled)
+                throw Error(QStringLiteral("准备已取消，预览中只有前 %1 页，不是全部 %2 张票据；没有打印。"
+                                           "请关闭预览，再按“预览并打印…”准备全部票据。")
+                                .arg(window.preparedReport().pages.size()).arg(count));
             BatchIssue::issue(m_batch, m_databasePath, m_journal);
             Q_EMIT issued(count);
         });
