@@ -400,6 +400,10 @@ void BatchPrintDialog::preview()
                 throw Error(QStringLiteral("准备已取消，预览中只有前 %1 页，不是全部 %2 张票据；没有打印。"
                                            "请关闭预览，再按“预览并打印…”准备全部票据。")
                                 .arg(window.preparedReport().pages.size()).arg(count));
+            // As piaoju-cli batch: a run with layout errors may lack receipts or fields.
+            if (!window.preparedReport().errors.isEmpty())
+                throw Error(QStringLiteral("准备时发生了错误，没有打印：\n%1")
+                                .arg(window.preparedReport().errors.join(u'\n')));
             BatchIssue::issue(m_batch, m_databasePath, m_journal);
             Q_EMIT issued(count);
         });
