@@ -40,6 +40,7 @@ private Q_SLOTS:
     void refusalsNamedByRow();
     void mappingRememberedForTheSameColumns();
     void numberIssuedForAnotherReceiptStops();
+    void jsonLinesNeedNoMapping();
 
 private:
     QString write(const QString &name, const QByteArray &bytes) const;
@@ -313,6 +314,28 @@ void TestBatchPrintDialog::numberIssuedForAnotherReceiptStops()
     QCOMPARE(batch->refusalTable()->item(0, 1)->text(), u"发票号码"_s);
     QVERIFY(batch->refusalTable()->item(0, 2)->text().contains(u"2026120002"_s));
     QCOMPARE(journaled().size(), 1);
+}
+
+void TestBatchPrintDialog::jsonLinesNeedNoMapping()
+{
+    // Each line a receipt as store reads it: straight to what was found, no mapping step.
+    const QByteArray lines =
+        R"({"开票时间":"2026-12-13","发票号码":"J1","顾客名称":"甲","items":[{"项目":"物业费","金额":"320"}]})" "\n"
+        "\n"
+        R"({"开票时间":"2026-12-13","发票号码":"J2","顾客名称":"乙","items":[{"项目":"水费","数量":"12.5","单价":"3.8"}]})" "\n"_ba;
+    const auto batch = dialog();
+    batch->openFile(write(u"receipts.jsonl"_s, lines));
+    QCOMPARE(batch->step(), BatchPrintDialog::Step::Result);
+    QVERIFY(batch->isPrintable());
+    QCOMPARE(batch->batch().receipts.size(), 2);
+    QCOMPARE(batch->batch().sum(), 367.5); // 320 + 12.5 × 3.8
+    QVERIFY(!batch->findChild<QPushButton *>(u"backButton"_s)->isVisible());
+
+    // An empty file: said, and the dialog goes back to the start.
+    batch->openFile(write(u"empty.csv"_s, QByteArray()));
+    QCOMPARE(batch->step(), BatchPrintDialog::Step::File);
+    QVERIFY(!batch->statusText().isEmpty());
+    QVERIFY(!batch->findChild<QPushButton *>(u"previewButton"_s)->isEnabled());
 }
 
 QTEST_MAIN(TestBatchPrintDialog)
