@@ -68,3 +68,9 @@ QString ColumnMapping::columnFor(const QString &field) const
     }
     return {};
 }
+
+void ColumnMapping::ignore(const QString &column)
+{
+    if (!m_ignored.contains(column))
+        m_ignored.append(column);
+}

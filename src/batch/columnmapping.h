@@ -24,8 +24,13 @@ public:
     // The column the operator named for field; empty when none.
     QString columnFor(const QString &field) const;
     const QList<std::pair<QString, QString>> &pairs() const { return m_pairs; }
-    bool isEmpty() const { return m_pairs.isEmpty(); }
+    bool isEmpty() const { return m_pairs.isEmpty() && m_ignored.isEmpty(); }
+
+    // A column the operator wants printed nowhere, even where its name would match a field.
+    void ignore(const QString &column);
+    const QStringList &ignoredColumns() const { return m_ignored; }
 
 private:
     QList<std::pair<QString, QString>> m_pairs; // (field, column)
+    QStringList m_ignored;
 };

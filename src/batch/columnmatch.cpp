@@ -84,7 +84,11 @@ ColumnMatch::ColumnMatch(const QStringList &columns, const ColumnMapping &mappin
             throw Error(QStringLiteral("列“%1”被指定给了“%2”和“%3”两个字段。").arg(name, m_fieldOfColumn[found], field));
         assign(found, field);
     }
-    // Then the field's own name, then its other names; a field the operator mapped stays so.
+    // Then the field's own name, then its other names; a field the operator mapped stays so, and
+    // a column the operator set aside fills nothing.
+    QStringList ignored;
+    for (const QString &name : mapping.ignoredColumns())
+        ignored << normalized(name);
     for (int pass = 0; pass < 2; ++pass) {
         for (const QString &field : fields) {
             if (columnOf(field) >= 0)
@@ -93,7 +97,8 @@ ColumnMatch::ColumnMatch(const QStringList &columns, const ColumnMapping &mappin
             if (pass == 1)
                 names = synonyms(field);
             for (int column = 0; column < columns.size(); ++column) {
-                if (m_fieldOfColumn[column].isEmpty() && names.contains(normalized(columns[column])))
+                const QString name = normalized(columns[column]);
+                if (m_fieldOfColumn[column].isEmpty() && names.contains(name) && !ignored.contains(name))
                     assign(column, field);
             }
         }

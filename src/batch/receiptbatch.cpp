@@ -188,11 +188,11 @@ private:
             try {
                 if (!std::isfinite(total))
                     throw RangeError(QStringLiteral("金额列的合计超出可以计算的范围。请检查金额列的内容。"));
-                receipt.header.capitals = AmountToCapitals(NumberText::format(total));
+                receipt.header.capitals = AmountToCapitals(NumberText::format(total, m_separator));
             } catch (const Error &error) {
                 refuse(receipt.firstRow, QStringLiteral("金额"), error.message());
             }
-            receipt.total = NumberText::format(total);
+            receipt.total = NumberText::format(total, m_separator);
             receipt.totalValue = total;
         }
         if (m_batch.refusals.size() == refusedBefore)
@@ -208,7 +208,7 @@ private:
         const QString quantity = cells[ItemGrid::QuantityColumn];
         const QString price = cells[ItemGrid::PriceColumn];
         const QString amount = cells[ItemGrid::AmountColumn];
-        const std::optional<double> given = ItemGrid::readAmount(amount);
+        const std::optional<double> given = ItemGrid::readAmount(amount, m_separator);
         if (!given)
             refuse(fileRow, QStringLiteral("金额"), QStringLiteral("“%1”不是数字。").arg(amount));
         double value = given.value_or(0.0);
@@ -217,11 +217,11 @@ private:
         if (!quantityBlank && !priceBlank) {
             QString computed;
             try {
-                computed = ItemGrid::lineAmount(quantity, price);
+                computed = ItemGrid::lineAmount(quantity, price, m_separator);
             } catch (const NumberFormatError &error) {
                 // Name the cell that is no number (both, when neither is).
-                const bool badQuantity = !ItemGrid::readAmount(quantity);
-                const bool badPrice = !ItemGrid::readAmount(price);
+                const bool badQuantity = !ItemGrid::readAmount(quantity, m_separator);
+                const bool badPrice = !ItemGrid::readAmount(price, m_separator);
                 if (badQuantity)
                     refuse(fileRow, QStringLiteral("数量"), QStringLiteral("“%1”不是数字。").arg(quantity));
                 if (badPrice)
@@ -235,7 +235,7 @@ private:
             }
             if (!given)
                 return std::nullopt;
-            const double product = ItemGrid::readAmount(computed).value_or(0.0);
+            const double product = ItemGrid::readAmount(computed, m_separator).value_or(0.0);
             if (!amount.isEmpty() && computed != amount
                 && std::abs(*given - product) > AmountTolerance * std::max(1.0, std::abs(product) * 1e-6)) {
                 refuse(fileRow, QStringLiteral("金额"),
@@ -248,7 +248,7 @@ private:
             // Only one of them: the line rule leaves the amount as typed, but a quantity or price
             // that is no number is still refused, as the grid refuses it.
             for (const auto &[text, field] : {std::pair{quantity, QStringLiteral("数量")}, std::pair{price, QStringLiteral("单价")}}) {
-                if (!ItemGrid::isBlank(text) && !ItemGrid::readAmount(text)) {
+                if (!ItemGrid::isBlank(text) && !ItemGrid::readAmount(text, m_separator)) {
                     refuse(fileRow, field, QStringLiteral("“%1”不是数字。").arg(text));
                     return std::nullopt;
                 }
@@ -266,6 +266,9 @@ private:
     const BatchTable &m_table;
     const ColumnMatch &m_match;
     QDate m_today;
+    // The locale's decimal separator, asked for once: building the locale for every number of
+    // 10,000 rows cost a fifth of the check.
+    const QChar m_separator = NumberText::localeDecimalSeparator();
     QList<int> m_headerColumns;
     QList<int> m_lineColumns;
     QHash<QString, int> m_numbers; // number -> first row, to find a number used twice

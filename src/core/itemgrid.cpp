@@ -86,10 +86,10 @@ void ItemGrid::applyLineRule(int row)
     Q_EMIT capitalsChanged(m_capitals);
 }
 
-QString ItemGrid::lineAmount(const QString &quantity, const QString &price)
+QString ItemGrid::lineAmount(const QString &quantity, const QString &price, QChar decimalSeparator)
 {
-    const double q = double(NumberText::parse(quantity));
-    const double p = double(NumberText::parse(price));
+    const double q = double(NumberText::parse(quantity, decimalSeparator));
+    const double p = double(NumberText::parse(price, decimalSeparator));
     const long double amount = (long double)p * q;
     // Beyond a double the amount would be stored as "INF", which the total then reads as
     // nothing: the receipt would print an infinite line over a total of 零圆整.
@@ -97,15 +97,15 @@ QString ItemGrid::lineAmount(const QString &quantity, const QString &price)
         throw RangeError(QStringLiteral("数量 %1 乘以单价 %2 超出可以计算的范围。请检查数量和单价。")
                              .arg(quantity.trimmed(), price.trimmed()));
     }
-    return NumberText::format(amount);
+    return NumberText::format(amount, decimalSeparator);
 }
 
-std::optional<double> ItemGrid::readAmount(const QString &text)
+std::optional<double> ItemGrid::readAmount(const QString &text, QChar decimalSeparator)
 {
     if (isBlank(text))
         return 0.0;
     long double value = 0;
-    if (!NumberText::tryParse(text, &value))
+    if (!NumberText::tryParse(text, &value, decimalSeparator))
         return std::nullopt;
     const double amount = double(value);
     if (!std::isfinite(amount))

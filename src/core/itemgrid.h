@@ -1,5 +1,7 @@
 #pragma once
 
+#include "numbertext.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -45,14 +47,17 @@ public:
     // no number throws NumberFormatError and leaves amount, footer and capitals untouched.
     void applyLineRule(int row);
     // The line rule's amount for a quantity and a unit price, both given: their product as
-    // NumberText. Throws NumberFormatError for no number, RangeError beyond a double.
-    static QString lineAmount(const QString &quantity, const QString &price);
+    // NumberText. Throws NumberFormatError for no number, RangeError beyond a double. A caller
+    // reading many numbers passes the locale's separator once instead of asking for it each time.
+    static QString lineAmount(const QString &quantity, const QString &price,
+                              QChar decimalSeparator = NumberText::localeDecimalSeparator());
 
     // The one reading of an amount cell, shared by the display, the total, the capitals, the store
     // and the print: blank is 0; otherwise the text must be a NumberText number (locale decimal
     // separator, "E" or "e" exponent, no thousands separators) that a double holds. Anything else
     // is no amount and gives nothing.
-    static std::optional<double> readAmount(const QString &text);
+    static std::optional<double> readAmount(const QString &text,
+                                            QChar decimalSeparator = NumberText::localeDecimalSeparator());
     bool hasAmount(int row) const { return readAmount(cell(AmountColumn, row)).has_value(); }
     // Item rows whose amount cell is no amount, top to bottom.
     QList<int> rowsWithBadAmount() const;

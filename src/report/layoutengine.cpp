@@ -456,6 +456,11 @@ PreparedReport LayoutEngine::prepare()
 
 PreparedReport LayoutEngine::prepareEach(int count, const std::function<void(int)> &select)
 {
+    return prepareEach(count, select, {});
+}
+
+PreparedReport LayoutEngine::prepareEach(int count, const std::function<void(int)> &select, const PageSink &sink)
+{
     PreparedReport result;
     if (m_report.isEmpty() || count < 1)
         return result;
@@ -481,6 +486,19 @@ PreparedReport LayoutEngine::prepareEach(int count, const std::function<void(int
     }
 
     RunProgress progress;
+    if (m_progress) {
+        // Rows are counted over all runs, so that a batch of small receipts shows its progress
+        // (and can be cancelled) as one long report does.
+        progress.handler = &m_progress;
+        progress.interval = m_progressInterval;
+        for (int index = 0; index < count; ++index) {
+            if (select && index > 0)
+                select(index);
+            progress.rowCount += masterRowCount(run, mainDataset);
+        }
+        if (select && count > 1)
+            select(0);
+    }
     for (int index = 0; index < count && !progress.stopped(); ++index) {
         if (select && index > 0)
             select(index);
@@ -489,12 +507,6 @@ PreparedReport LayoutEngine::prepareEach(int count, const std::function<void(int
         const bool run_pages = mainName.isEmpty() || (mainDataset && mainDataset->rowCount() > 0);
         if (!run_pages)
             continue;
-        if (m_progress) {
-            progress.handler = &m_progress;
-            progress.interval = m_progressInterval;
-            progress.rowCount = masterRowCount(run, mainDataset);
-            progress.rowsDone = 0;
-        }
         QHash<Dataset *, int> currentRows;
         BarcodeSource barcodes;
         for (const Page &page : m_report.pages()) {
@@ -520,6 +532,10 @@ PreparedReport LayoutEngine::prepareEach(int count, const std::function<void(int
             layout.run(mainDataset);
             if (progress.stopped())
                 break;
+        }
+        if (sink && !result.pages.isEmpty()) {
+            sink(result.pages);
+            result.pages.clear();
         }
     }
     result.cancelled = progress.cancelled;

@@ -45,6 +45,11 @@ public:
     // receipts, one receipt a run). Every run starts on a new sheet; the template is compiled and
     // the datasets opened once for all runs.
     PreparedReport prepareEach(int count, const std::function<void(int)> &select);
+    // As above, but each run's pages go to sink as soon as the run is laid out and are dropped
+    // then: the result holds no pages, only errors and whether the run was cancelled. However many
+    // runs there are, no more than one run's pages are held at a time.
+    using PageSink = std::function<void(QList<PreparedPage> &pages)>;
+    PreparedReport prepareEach(int count, const std::function<void(int)> &select, const PageSink &sink);
 
     // Convenience: one dataset, default locale.
     static PreparedReport prepare(const Report &report, Dataset *dataset);

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void columnsMatch_data();
     void columnsMatch();
     void mappingDecides();
+    void setAsideColumnFillsNothing();
     void datasetGivesWhatTheStoreWould();
 };
 
@@ -176,6 +177,23 @@ void TestReceiptBatch::mappingDecides()
     QVERIFY_THROWS_EXCEPTION(Error, ColumnMatch(columns, wrong));
     QVERIFY_THROWS_EXCEPTION(Error, ColumnMapping().add(QStringLiteral("规格=费用")));
     QVERIFY_THROWS_EXCEPTION(Error, ColumnMatch(strings({"客户", "客户名称 ", "品名"}))); // 客户名称 is the synonym twice
+}
+
+void TestReceiptBatch::setAsideColumnFillsNothing()
+{
+    // 客户 would be 顾客名称 by its name; set aside, it fills nothing and is named as unmatched.
+    ColumnMapping mapping;
+    mapping.ignore(QStringLiteral("客户"));
+    const ColumnMatch match(strings({"客户", "品名", "金额"}), mapping);
+    QCOMPARE(match.columnOf(QStringLiteral("顾客名称")), -1);
+    QCOMPARE(match.unmatchedColumns(), strings({"客户"}));
+
+    // Two columns that could both be 顾客名称: setting one aside leaves the field to the other.
+    ColumnMapping oneOfTwo;
+    oneOfTwo.ignore(QStringLiteral("客户 "));
+    const ColumnMatch resolved(strings({"客户", "客户名称", "品名", "金额"}), oneOfTwo);
+    QCOMPARE(resolved.columnOf(QStringLiteral("顾客名称")), 1);
+    QCOMPARE(resolved.unmatchedColumns(), strings({"客户"}));
 }
 
 void TestReceiptBatch::datasetGivesWhatTheStoreWould()

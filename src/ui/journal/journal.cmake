@@ -6,4 +6,4 @@ target_sources(piaoju_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/journalwindow.h ${CMAKE_CURRENT_LIST_DIR}/journalwindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journalpdf.h ${CMAKE_CURRENT_LIST_DIR}/journalpdf.cpp
 )
-target_link_libraries(piaoju_ui PUBLIC piaoju_journal)
+target_link_libraries(piaoju_ui PUBLIC piaoju_journal piaoju_batchui)

@@ -121,8 +121,13 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     auto *xlsxButton = new QPushButton(u"导出 Excel…"_qs, this);
     xlsxButton->setObjectName(u"xlsxButton"_qs);
     xlsxButton->setToolTip(u"导出为 Excel 工作簿（.xlsx）：号码保留前导零，金额为两位小数的数字"_qs);
+    auto *batchButton = new QPushButton(u"批量打印…"_qs, this);
+    batchButton->setObjectName(u"batchButton"_qs);
+    batchButton->setToolTip(u"从表格（CSV、Excel）或 JSON 行文件一次打印多张票据（%1）"_qs
+                                .arg(QKeySequence(Qt::CTRL | Qt::Key_B).toString(QKeySequence::NativeText)));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_summary, 1);
+    buttons->addWidget(batchButton);
     buttons->addWidget(reprintButton);
     buttons->addWidget(copyButton);
     buttons->addWidget(voidButton);
@@ -173,6 +178,7 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     connect(csvButton, &QPushButton::clicked, this, &JournalWindow::chooseCsv);
     connect(pdfButton, &QPushButton::clicked, this, &JournalWindow::choosePdf);
     connect(xlsxButton, &QPushButton::clicked, this, &JournalWindow::chooseXlsx);
+    connect(batchButton, &QPushButton::clicked, this, &JournalWindow::batchRequested);
 
     refresh();
 }

@@ -58,6 +58,8 @@ public:
 
 Q_SIGNALS:
     void openRequested(const JournalRecord &record, bool asNew);
+    // 批量打印…: many receipts from a file.
+    void batchRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -3,6 +3,7 @@
 #include "journalicon.h"
 #include "journallistmodel.h"
 #include "journalwindow.h"
+#include "ui/batch/batchprintdialog.h"
 
 #include "core/error.h"
 #include "core/itemgrid.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QStringListModel>
 #include <QTableView>
 #include <QToolButton>
@@ -67,6 +69,9 @@ MainWindowJournal::MainWindowJournal(MainWindow *mainWindow)
     m_button = mainWindow->addToolButton(u"journalButton"_qs, u"票据记录"_qs, JournalIcon::icon());
     connect(m_button, &QToolButton::clicked, this, &MainWindowJournal::showWindow);
     mainWindow->bindKey(m_button, u"票据记录"_qs, windowKey());
+    auto *batch = new QShortcut(batchKey(), mainWindow);
+    batch->setObjectName(u"batchKey"_qs);
+    connect(batch, &QShortcut::activated, this, &MainWindowJournal::showBatch);
 
     m_status = new QLabel;
     m_status->setObjectName(u"JournalStatus"_qs);
@@ -318,6 +323,7 @@ void MainWindowJournal::showWindow()
         m_window->setTemplatePath(m_mainWindow->templatePath());
         m_window->setProtectedFiles(m_journal->files() + QStringList{m_mainWindow->templatePath()});
         connect(m_window, &JournalWindow::openRequested, this, &MainWindowJournal::openReceipt);
+        connect(m_window, &JournalWindow::batchRequested, this, &MainWindowJournal::showBatch);
     }
     m_window->show();
     m_window->raise();
@@ -327,6 +333,27 @@ void MainWindowJournal::showWindow()
     if (!m_window->view()->currentIndex().isValid() && m_window->model().rowCount() > 0)
         m_window->view()->setCurrentIndex(m_window->model().index(0, 0));
     m_window->view()->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindowJournal::showBatch()
+{
+    QWidget *parent = m_window && m_window->isActiveWindow() ? static_cast<QWidget *>(m_window)
+                                                             : static_cast<QWidget *>(m_mainWindow);
+    BatchPrintDialog dialog(*m_journal, m_mainWindow->databasePath(), m_mainWindow->templatePath(), parent);
+    connect(&dialog, &BatchPrintDialog::issued, this, [this] {
+        if (m_journal->isShared()) {
+            try {
+                m_pending = m_journal->pendingCount();
+            } catch (const Error &error) {
+                m_error = error.message();
+            }
+            m_syncer->syncSoon();
+        }
+        if (m_window)
+            m_window->refresh();
+        showStatus();
+    });
+    dialog.exec();
 }
 
 JournalWindow *MainWindowJournal::window() const

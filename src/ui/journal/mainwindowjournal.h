@@ -54,12 +54,16 @@ public:
     QString journalPlace() const;
     // The key that opens 票据记录.
     static QKeySequence windowKey() { return QKeySequence(Qt::CTRL | Qt::Key_J); }
+    // The key of 批量打印… (the main window has no menu for it).
+    static QKeySequence batchKey() { return QKeySequence(Qt::CTRL | Qt::Key_B); }
 
     // Fills the entry form with a receipt of the journal: as it was (to print it again) or as a
     // new receipt (today's date, no number).
     void openReceipt(const JournalRecord &record, bool asNew);
 
     void showWindow();
+    // 批量打印…: receipts from a file, journaled here as they are printed.
+    void showBatch();
     JournalWindow *window() const;
 
 private:

@@ -408,6 +408,7 @@ void MainWindow::showHelp()
         {QStringLiteral("清空（开始下一张票据）"), key(clearKey())},
         {QStringLiteral("板面设计"), key(designKey())},
         {QStringLiteral("票据记录"), key(MainWindowJournal::windowKey())},
+        {QStringLiteral("批量打印…（从表格文件打印多张票据）"), key(MainWindowJournal::batchKey())},
         {QStringLiteral("帮助"), key(helpKey())},
     };
     HelpDialog dialog({databasePath(), templatePath(), m_journal->journalPlace()}, keys, this);

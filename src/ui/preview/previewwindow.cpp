@@ -479,7 +479,7 @@ void PreviewWindow::prepare()
             engine.setProgressHandler([this](int rowsDone, int rowCount, int pagesDone) {
                 return preparationProgress(rowsDone, rowCount, pagesDone);
             });
-            result = engine.prepare();
+            result = m_selectRun ? engine.prepareEach(m_runCount, m_selectRun) : engine.prepare();
         } catch (const Error &error) {
             // Whatever stops the run is reported with the other problems, in the same box.
             result.pages.clear();
@@ -499,6 +499,12 @@ void PreviewWindow::prepare()
     Q_EMIT prepared();
     if (!result.errors.isEmpty() && !closed)
         showErrors(result.errors);
+}
+
+void PreviewWindow::setRuns(int count, std::function<void(int)> select)
+{
+    m_runCount = count;
+    m_selectRun = std::move(select);
 }
 
 void PreviewWindow::showErrors(const QStringList &errors)

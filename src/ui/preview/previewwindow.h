@@ -76,6 +76,9 @@ public:
     // written and the preview says why. None by default (the designer's sample preview issues
     // nothing).
     void setIssueHandler(std::function<void()> handler) { m_issueHandler = std::move(handler); }
+    // Prepares the template `count` times over the datasets, select(i) pointing them at run i
+    // before it (a batch of receipts, each on sheets of its own); one run by default.
+    void setRuns(int count, std::function<void(int)> select);
     // Closes the preview once its print went to the printer (the print command's preview: the
     // clerk goes on with the next receipt).
     void setCloseAfterPrint(bool close) { m_closeAfterPrint = close; }
@@ -152,6 +155,8 @@ private:
     QString m_lastPrinter;
     QString m_jobName;
     std::function<void()> m_issueHandler;
+    int m_runCount = 1;
+    std::function<void(int)> m_selectRun;
     std::function<bool(report::Report &)> m_editHandler;
     int m_preparedCount = 0;
     bool m_preparing = false;
