@@ -3,10 +3,10 @@
 // Error with a message, and nothing decodes beyond the reader's limits.
 
 #include "core/error.h"
+#include "form/scan/scanregistration.h"
 #include "report/imagereader.h"
 #include "report/rasterimage.h"
 #include "report/scanimage.h"
-#include "report/scanregistration.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

@@ -3,9 +3,9 @@
 
 #include "core/error.h"
 #include "core/outputpath.h"
+#include "form/scan/scanregistration.h"
 #include "report/report.h"
 #include "report/scanimage.h"
-#include "report/scanregistration.h"
 #include "report/templatefile.h"
 
 #include <QFile>

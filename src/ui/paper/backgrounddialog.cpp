@@ -1,10 +1,10 @@
 #include "ui/paper/backgrounddialog.h"
 
 #include "core/error.h"
+#include "form/scan/scanregistration.h"
 #include "report/bandplacement.h"
 #include "report/page.h"
 #include "report/scanimage.h"
-#include "report/scanregistration.h"
 #include "ui/paper/scanview.h"
 
 #include <QDialogButtonBox>

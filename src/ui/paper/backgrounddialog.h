@@ -1,7 +1,7 @@
 #pragma once
 
+#include "form/scan/scanregistration.h"
 #include "report/pagebackground.h"
-#include "report/scanregistration.h"
 
 #include <QDialog>
 #include <QImage>

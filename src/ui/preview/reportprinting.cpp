@@ -1,8 +1,8 @@
 #include "ui/preview/reportprinting.h"
 
 #include "core/error.h"
+#include "form/calibrationstore.h"
 #include "report/barcodecheck.h"
-#include "report/calibrationstore.h"
 #include "report/pagepainter.h"
 #include "report/preparedreport.h"
 

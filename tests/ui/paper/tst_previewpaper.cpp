@@ -1,7 +1,7 @@
 #include "pdfink.h"
 #include "previewtesthelpers.h"
 
-#include "report/calibrationstore.h"
+#include "form/calibrationstore.h"
 #include "report/defaulttemplate.h"
 #include "ui/preview/pageview.h"
 #include "ui/preview/previewwindow.h"
