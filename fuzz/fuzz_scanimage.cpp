@@ -3,7 +3,7 @@
 // Error with a message, and nothing decodes beyond the reader's limits.
 
 #include "core/error.h"
-#include "form/scan/scanregistration.h"
+#include "form/scanregistration.h"
 #include "report/imagereader.h"
 #include "report/rasterimage.h"
 #include "report/scanimage.h"

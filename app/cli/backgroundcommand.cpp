@@ -3,7 +3,7 @@
 
 #include "core/error.h"
 #include "core/outputpath.h"
-#include "form/scan/scanregistration.h"
+#include "form/scanregistration.h"
 #include "report/report.h"
 #include "report/scanimage.h"
 #include "report/templatefile.h"

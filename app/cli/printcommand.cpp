@@ -5,13 +5,13 @@
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "core/receiptheader.h"
+#include "print/printercatalog.h"
+#include "print/reportprinting.h"
 #include "report/layoutengine.h"
 #include "report/overflowcheck.h"
 #include "report/report.h"
 #include "report/templatefile.h"
 #include "store/receiptstore.h"
-#include "ui/preview/printercatalog.h"
-#include "ui/preview/reportprinting.h"
 
 #include <QFileInfo>
 #include <QPrinter>

@@ -2,7 +2,7 @@
 #include "../report/flatbedscan.h"
 #include "../report/syntheticscan.h"
 
-#include "form/scan/scanregistration.h"
+#include "form/scanregistration.h"
 #include "report/defaulttemplate.h"
 #include "report/report.h"
 #include "report/scanimage.h"

@@ -13,7 +13,7 @@
 
 #include "form/formboxes.h"
 #include "form/formpaper.h"
-#include "form/scan/scanregistration.h"
+#include "form/scanregistration.h"
 #include "form/startingtemplate.h"
 #include "report/defaulttemplate.h"
 #include "report/fontspec.h"

@@ -2,7 +2,7 @@
 
 #include "core/error.h"
 #include "form/scan/formrulefinder.h"
-#include "form/scan/scanregistration.h"
+#include "form/scanregistration.h"
 #include "report/scanimage.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "syntheticscan.h"
 
 #include "core/error.h"
-#include "form/scan/scanregistration.h"
+#include "form/scanregistration.h"
 #include "report/pagebackground.h"
 #include "report/scanimage.h"
 

@@ -1,4 +1,4 @@
-#include "form/scan/scanregistration.h"
+#include "form/scanregistration.h"
 
 #include "form/scan/formorientation.h"
 #include "form/scan/formrulefinder.h"

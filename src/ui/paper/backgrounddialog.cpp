@@ -1,7 +1,7 @@
 #include "ui/paper/backgrounddialog.h"
 
 #include "core/error.h"
-#include "form/scan/scanregistration.h"
+#include "form/scanregistration.h"
 #include "report/bandplacement.h"
 #include "report/page.h"
 #include "report/scanimage.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form/scan/scanregistration.h"
+#include "form/scanregistration.h"
 #include "report/pagebackground.h"
 
 #include <QDialog>

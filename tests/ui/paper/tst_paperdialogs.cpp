@@ -8,7 +8,7 @@
 #include "../../report/syntheticscan.h"
 
 #include "core/error.h"
-#include "form/scan/scanregistration.h"
+#include "form/scanregistration.h"
 
 #include "form/calibrationpage.h"
 #include "form/calibrationstore.h"

@@ -2,10 +2,10 @@
 #include "previewtesthelpers.h"
 
 #include "form/calibrationstore.h"
+#include "print/reportprinting.h"
 #include "report/defaulttemplate.h"
 #include "ui/preview/pageview.h"
 #include "ui/preview/previewwindow.h"
-#include "ui/preview/reportprinting.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "ui/preview/reportprinting.h"
+#include "print/reportprinting.h"
 
 #include "core/error.h"
 #include "form/calibrationstore.h"
