@@ -3,7 +3,7 @@
 
 #include "core/error.h"
 #include "report/preparedreport.h"
-#include "ui/preview/preparedreportfile.h"
+#include "report/preparedreportfile.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -3,10 +3,11 @@
 // Error with a message, and nothing decodes beyond the reader's limits.
 
 #include "core/error.h"
+#include "form/formscan.h"
+#include "form/scanregistration.h"
 #include "report/imagereader.h"
 #include "report/rasterimage.h"
 #include "report/scanimage.h"
-#include "report/scanregistration.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     report::ScanImage::Scan scan;
     try {
-        scan = report::ScanImage::read(bytes);
+        scan = report::ScanImage::read(bytes, piaoju_form_scan());
     } catch (const Error &) {
         return 0;
     }

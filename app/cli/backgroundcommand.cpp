@@ -4,9 +4,10 @@
 
 #include "core/error.h"
 #include "core/outputpath.h"
+#include "form/formscanmodule.h"
+#include "form/scanregistration.h"
 #include "report/report.h"
 #include "report/scanimage.h"
-#include "report/scanregistration.h"
 #include "report/templatefile.h"
 
 #include <QFile>
@@ -117,7 +118,8 @@ int runBackgroundCommand(const QStringList &arguments)
         report::loadTemplate(templateReport, templatePath);
         if (templateReport.pageCount() == 0)
             throw Error(QStringLiteral("模板 %1 没有页面。").arg(templatePath));
-        const report::ScanImage::Scan read = report::ScanImage::readFile(scanPath);
+        const report::FormScanModule scanModule;
+        const report::ScanImage::Scan read = report::ScanImage::readFile(scanPath, &scanModule.scan());
         for (const QString &note : read.notes)
             err << note << '\n';
         const QByteArray &scanData = read.fileData;
@@ -128,11 +130,11 @@ int runBackgroundCommand(const QStringList &arguments)
         for (auto &mark : marks)
             mark.pixel = read.fileToImage.map(mark.pixel);
         const report::ScanRegistration::Result result = marks.isEmpty()
-            ? report::ScanRegistration::registerScan(scan, read.dpi, page.size(), turns)
-            : report::ScanRegistration::registerMarks(scan, read.dpi, marks[0], marks[1], page.size());
+            ? scanModule->registerScan(scan, read.dpi, page.size(), turns)
+            : scanModule->registerMarks(scan, read.dpi, marks[0], marks[1], page.size());
 
         report::PageBackground background;
-        report::ScanRegistration::place(result.pixelToPage, scan.size(), &background);
+        scanModule->place(result.pixelToPage, scan.size(), &background);
         const double dpi = result.dpi();
         background.imageData = report::ScanImage::forStorage(scanData, scan, dpi);
         background.rules = result.rules;
@@ -145,13 +147,13 @@ int runBackgroundCommand(const QStringList &arguments)
         rules.insert(u"horizontal"_qs, positions(result.rules, Qt::Horizontal));
         rules.insert(u"vertical"_qs, positions(result.rules, Qt::Vertical));
         QJsonObject answer;
-        answer.insert(u"method"_qs, report::ScanRegistration::methodKey(result.method));
+        answer.insert(u"method"_qs, scanModule->methodKey(result.method));
         answer.insert(u"warnings"_qs, QJsonArray::fromStringList(result.warnings));
         answer.insert(u"pixelToPage"_qs,
                       QJsonArray{t.m11(), t.m21(), t.dx(), t.m12(), t.m22(), t.dy()});
         answer.insert(u"rules"_qs, rules);
         QTextStream(stdout) << QJsonDocument(answer).toJson(QJsonDocument::Compact) << '\n';
-        err << report::ScanRegistration::methodText(result.method)
+        err << scanModule->methodText(result.method)
             << QStringLiteral("定位，旋转 %1°，找到 %2 条表格线。")
                    .arg(background.rotation, 0, 'f', 2)
                    .arg(result.rules.size())

@@ -9,8 +9,10 @@
 #include "batch/receiptbatch.h"
 #include "core/error.h"
 #include "core/itemgrid.h"
+#include "form/continuousform.h"
 #include "journal/journal.h"
-#include "report/continuousform.h"
+#include "print/printercatalog.h"
+#include "print/reportprinting.h"
 #include "report/layoutengine.h"
 #include "report/outputpath.h"
 #include "report/overflowcheck.h"
@@ -18,8 +20,6 @@
 #include "report/reportexport.h"
 #include "report/templatefile.h"
 #include "store/receiptstore.h"
-#include "ui/preview/printercatalog.h"
-#include "ui/preview/reportprinting.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,9 +5,9 @@
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "core/receiptheader.h"
+#include "print/printercatalog.h"
+#include "print/reportprinting.h"
 #include "report/overflowcheck.h"
-#include "ui/preview/printercatalog.h"
-#include "ui/preview/reportprinting.h"
 
 #include <QFileInfo>
 #include <QPrinter>

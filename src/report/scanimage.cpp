@@ -156,9 +156,11 @@ ImageReader::Limits scanLimits()
     return {MaxScanPixels, true, MaxFullDecodeBytes};
 }
 
-Scan readPdf(const QByteArray &data)
+Scan readPdf(const QByteArray &data, const PdfScanRenderer *pdf)
 {
-    PdfScanPage page = PdfScanPage::render(data, MaxScanPixels);
+    if (!pdf)
+        throw Error(QStringLiteral("这里不能读取 PDF 扫描件，请改用 PNG、JPEG 或 TIFF 图片。"));
+    PdfScanPage page = pdf->renderPdf(data, MaxScanPixels);
     Scan scan;
     scan.image = std::move(page.image);
     scan.dpi = page.dpi;
@@ -176,10 +178,10 @@ Scan readPdf(const QByteArray &data)
 
 } // namespace
 
-Scan read(const QByteArray &data)
+Scan read(const QByteArray &data, const PdfScanRenderer *pdf)
 {
     if (PdfScanPage::isPdf(data))
-        return readPdf(data);
+        return readPdf(data, pdf);
     ImageReader::Image decoded = ImageReader::read(data, scanLimits());
     Scan scan;
     scan.format = decoded.format;
@@ -228,7 +230,7 @@ Scan read(const QByteArray &data)
     return scan;
 }
 
-Scan readFile(const QString &path)
+Scan readFile(const QString &path, const PdfScanRenderer *pdf)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -249,7 +251,7 @@ Scan readFile(const QString &path)
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("无法读取扫描图片 %1：%2。").arg(path, file.errorString()));
     try {
-        Scan scan = read(data);
+        Scan scan = read(data, pdf);
         scan.fileData = data;
         return scan;
     } catch (const Error &error) {
@@ -257,15 +259,15 @@ Scan readFile(const QString &path)
     }
 }
 
-QImage decode(const QByteArray &data)
+QImage decode(const QByteArray &data, const PdfScanRenderer *pdf)
 {
-    return read(data).image;
+    return read(data, pdf).image;
 }
 
-QPointF statedDpi(const QByteArray &data)
+QPointF statedDpi(const QByteArray &data, const PdfScanRenderer *pdf)
 {
     try {
-        return read(data).dpi;
+        return read(data, pdf).dpi;
     } catch (const Error &) {
         return {};
     }

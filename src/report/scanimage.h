@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/pdfscanpage.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QPointF>
@@ -33,21 +35,22 @@ struct Scan
 // registration's own working copies, a scan then needs well under 400 MB at its peak.
 constexpr qint64 MaxScanPixels = 24'000'000;
 
-// Decodes a scan's bytes. Throws Error saying why when they are no readable image or PDF, are cut
-// short, or are too large to read within bounds.
-Scan read(const QByteArray &data);
+// Decodes a scan's bytes; a PDF is rendered by pdf (the form's scan module), and refused without
+// one. Throws Error saying why when they are no readable image or PDF, are cut short, or are too
+// large to read within bounds.
+Scan read(const QByteArray &data, const PdfScanRenderer *pdf = nullptr);
 
 // Reads and decodes the scan file at path; an Error names the file.
-Scan readFile(const QString &path);
+Scan readFile(const QString &path, const PdfScanRenderer *pdf = nullptr);
 
-// read(data).image, for callers that need only the pixels.
-QImage decode(const QByteArray &data);
+// read(data, pdf).image, for callers that need only the pixels.
+QImage decode(const QByteArray &data, const PdfScanRenderer *pdf = nullptr);
 
 // read(data).dpi, {0, 0} also when data cannot be read: the resolution of decode(data)'s image.
 // A PNG's pHYs, a JPEG's JFIF density, a TIFF's resolution tags; Qt would report 96 dpi for a file
 // that states none. A stated resolution below 20 dpi or above 10000 dpi (1 dot per metre, say) is
 // no scanner's and counts as none.
-QPointF statedDpi(const QByteArray &data);
+QPointF statedDpi(const QByteArray &data, const PdfScanRenderer *pdf = nullptr);
 
 // Image bytes to embed for a scan decoded into image at dpi: the file itself when it is a PNG or
 // JPEG decoded as stored, at most MaxStoredDpi and within the display limit; else a copy scaled

@@ -1,5 +1,5 @@
-#include "report/continuousform.h"
-#include "report/formpaper.h"
+#include "form/continuousform.h"
+#include "form/formpaper.h"
 
 #include <QTest>
 

@@ -2,10 +2,10 @@
 #include "../report/flatbedscan.h"
 #include "../report/syntheticscan.h"
 
+#include "form/scanregistration.h"
 #include "report/defaulttemplate.h"
 #include "report/report.h"
 #include "report/scanimage.h"
-#include "report/scanregistration.h"
 #include "report/templatefile.h"
 
 #include <QDir>

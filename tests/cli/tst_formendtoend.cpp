@@ -3,7 +3,7 @@
 
 #include "../report/syntheticscan.h"
 
-#include "report/formboxes.h"
+#include "form/formboxes.h"
 #include "report/report.h"
 #include "report/templatefile.h"
 

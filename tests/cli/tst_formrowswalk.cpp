@@ -9,8 +9,8 @@
 #include "printqueue.h"
 #include "rowformscan.h"
 
+#include "form/formboxes.h"
 #include "report/bandplacement.h"
-#include "report/formboxes.h"
 #include "report/report.h"
 #include "report/templatefile.h"
 #include "ui/designer/designdocument.h"

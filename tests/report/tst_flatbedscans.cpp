@@ -1,9 +1,9 @@
 #include "flatbedscan.h"
 
 #include "core/error.h"
-#include "report/formrulefinder.h"
+#include "form/scan/formrulefinder.h"
+#include "form/scanregistration.h"
 #include "report/scanimage.h"
-#include "report/scanregistration.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "report/formboxes.h"
+#include "form/formboxes.h"
 
 #include <QTest>
 

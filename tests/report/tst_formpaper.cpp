@@ -1,11 +1,11 @@
 #include "memorydataset.h"
 
+#include "form/formpaper.h"
+#include "form/startingtemplate.h"
 #include "report/bandplacement.h"
 #include "report/defaulttemplate.h"
-#include "report/formpaper.h"
 #include "report/layoutengine.h"
 #include "report/report.h"
-#include "report/startingtemplate.h"
 
 #include <QTest>
 

@@ -1,4 +1,5 @@
 #include "core/error.h"
+#include "form/formscan.h"
 #include "report/imagereader.h"
 #include "report/rasterimage.h"
 #include "report/scanimage.h"
@@ -188,7 +189,7 @@ void TestImageReader::readsFilesOfOtherPrograms()
     QFETCH(QString, note);
     QVERIFY(make(commands));
 
-    const ScanImage::Scan scan = ScanImage::readFile(path(file));
+    const ScanImage::Scan scan = ScanImage::readFile(path(file), piaoju_form_scan());
     QCOMPARE(scan.image.size(), size);
     QVERIFY2(qAbs(scan.dpi.x() - dpi.x()) < 0.5 && qAbs(scan.dpi.y() - dpi.y()) < 0.5,
              qPrintable(u"%1 × %2 dpi"_qs.arg(scan.dpi.x()).arg(scan.dpi.y())));
@@ -251,7 +252,7 @@ void TestImageReader::refusesByNameAndCause()
         cutTo(file, keep);
     }
     try {
-        ScanImage::readFile(path(file));
+        ScanImage::readFile(path(file), piaoju_form_scan());
         QFAIL("read");
     } catch (const Error &error) {
         QVERIFY2(error.message().contains(path(file)) && error.message().contains(cause),
@@ -306,14 +307,14 @@ void TestImageReader::scalesLargeScansWhileDecoding()
     QFETCH(QString, cause);
     if (expected.isEmpty()) {
         try {
-            ScanImage::read(bytes);
+            ScanImage::read(bytes, piaoju_form_scan());
             QFAIL("read");
         } catch (const Error &error) {
             QVERIFY2(error.message().contains(cause), qPrintable(error.message()));
         }
         return;
     }
-    const ScanImage::Scan scan = ScanImage::read(bytes);
+    const ScanImage::Scan scan = ScanImage::read(bytes, piaoju_form_scan());
     QCOMPARE(scan.image.size(), expected);
     QVERIFY(qint64(expected.width()) * expected.height() <= ScanImage::MaxScanPixels);
     // The resolution follows the pixels, so that millimetres stay right: 8000 pixels at 600 dpi.

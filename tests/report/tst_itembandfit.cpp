@@ -1,9 +1,9 @@
 // The item rows of a form's table and a master data band fitted to them.
 
+#include "form/firstcharacter.h"
+#include "form/formrows.h"
+#include "form/itembandfit.h"
 #include "report/bandplacement.h"
-#include "report/firstcharacter.h"
-#include "report/formrows.h"
-#include "report/itembandfit.h"
 #include "report/page.h"
 
 #include "core/error.h"

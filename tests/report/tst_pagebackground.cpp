@@ -1,6 +1,6 @@
 #include "memorydataset.h"
 
-#include "report/backgroundregistration.h"
+#include "form/scan/backgroundregistration.h"
 #include "report/defaulttemplate.h"
 #include "report/layoutengine.h"
 #include "report/pagepainter.h"

@@ -1,9 +1,9 @@
 #include "syntheticscan.h"
 
 #include "core/error.h"
+#include "form/scanregistration.h"
 #include "report/pagebackground.h"
 #include "report/scanimage.h"
-#include "report/scanregistration.h"
 
 #include <QTest>
 

@@ -9,7 +9,7 @@
 #include "batch/columnmemory.h"
 #include "core/error.h"
 #include "journal/journal.h"
-#include "report/continuousform.h"
+#include "form/continuousform.h"
 #include "report/report.h"
 #include "report/templatefile.h"
 #include "ui/preview/previewwindow.h"

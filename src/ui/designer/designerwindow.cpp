@@ -15,12 +15,12 @@
 #include "propertypanel.h"
 
 #include "core/error.h"
+#include "form/formpaper.h"
+#include "form/startingtemplate.h"
 #include "report/dataset.h"
-#include "report/formpaper.h"
 #include "report/imagereader.h"
 #include "report/rasterimage.h"
 #include "report/receiptnumbercode.h"
-#include "report/startingtemplate.h"
 #include "ui/paper/backgrounddialog.h"
 
 #include <QAction>

@@ -9,8 +9,8 @@
 
 #include "core/error.h"
 #include "core/itemgrid.h"
-#include "report/firstcharacter.h"
-#include "report/itembandfit.h"
+#include "form/firstcharacter.h"
+#include "form/itembandfit.h"
 #include "report/report.h"
 #include "report/textexpression.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/formboxes.h"
-#include "report/formrows.h"
+#include "form/formboxes.h"
+#include "form/formrows.h"
 #include "report/reportobject.h"
 
 #include <QGraphicsScene>

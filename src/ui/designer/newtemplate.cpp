@@ -2,7 +2,7 @@
 
 #include "newtemplatedialog.h"
 
-#include "report/formpaper.h"
+#include "form/formpaper.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "form/startingtemplate.h"
 #include "report/report.h"
-#include "report/startingtemplate.h"
 
 #include <QSizeF>
 #include <QStringList>

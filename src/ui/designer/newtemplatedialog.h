@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/startingtemplate.h"
+#include "form/startingtemplate.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "pagesetupdialog.h"
 
-#include "report/continuousform.h"
-#include "report/formpaper.h"
+#include "form/continuousform.h"
+#include "form/formpaper.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

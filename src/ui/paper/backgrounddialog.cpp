@@ -1,10 +1,10 @@
 #include "ui/paper/backgrounddialog.h"
 
 #include "core/error.h"
+#include "form/scanregistration.h"
 #include "report/bandplacement.h"
 #include "report/page.h"
 #include "report/scanimage.h"
-#include "report/scanregistration.h"
 #include "ui/paper/scanview.h"
 
 #include <QDialogButtonBox>
@@ -141,7 +141,7 @@ BackgroundDialog::BackgroundDialog(const report::PageBackground &current, const 
         try {
             showImage(current.imageData);
             report::ScanRegistration::Result kept;
-            kept.pixelToPage = report::ScanRegistration::pixelToPage(current, m_image.size());
+            kept.pixelToPage = scanModule().pixelToPage(current, m_image.size());
             kept.rules = current.rules;
             m_placement = kept;
             showPlacement(kept.pixelToPage, kept.rules);
@@ -151,6 +151,13 @@ BackgroundDialog::BackgroundDialog(const report::PageBackground &current, const 
         }
     }
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+}
+
+const report::FormScan &BackgroundDialog::scanModule()
+{
+    if (!m_scanModule)
+        m_scanModule.emplace();
+    return m_scanModule->scan();
 }
 
 void BackgroundDialog::chooseFile()
@@ -181,7 +188,7 @@ void BackgroundDialog::loadImage(const QString &path)
 
 void BackgroundDialog::showImage(const QByteArray &data)
 {
-    report::ScanImage::Scan scan = report::ScanImage::read(data);
+    report::ScanImage::Scan scan = report::ScanImage::read(data, &scanModule());
     m_image = scan.image;
     m_scanDpi = scan.dpi;
     m_scanNotes = scan.notes;
@@ -208,10 +215,10 @@ bool BackgroundDialog::registerAutomatically()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     try {
-        const report::ScanRegistration::Result result = report::ScanRegistration::registerScan(
+        const report::ScanRegistration::Result result = scanModule().registerScan(
             m_image, m_scanDpi, m_pageSize, m_turns);
         m_manual = false;
-        setPlaced(result, QStringLiteral("已自动定位（%1）").arg(report::ScanRegistration::methodText(result.method)));
+        setPlaced(result, QStringLiteral("已自动定位（%1）").arg(scanModule().methodText(result.method)));
         return true;
     } catch (const report::ScanRegistration::Refusal &refusal) {
         setRefused(QStringLiteral("没有定位：%1").arg(refusal.message())
@@ -235,7 +242,7 @@ void BackgroundDialog::setPlaced(const report::ScanRegistration::Result &result,
 {
     m_placement = result;
     report::PageBackground background;
-    report::ScanRegistration::place(result.pixelToPage, m_image.size(), &background);
+    scanModule().place(result.pixelToPage, m_image.size(), &background);
     background.rules = result.rules;
     background.imageData = m_imageData; // scaled for storage when accepted
     m_background = background;
@@ -320,12 +327,12 @@ bool BackgroundDialog::registerMarks()
     if (!m_picked[0] || !m_picked[1] || m_imageData.isEmpty())
         return false;
     try {
-        const report::ScanRegistration::Result result = report::ScanRegistration::registerMarks(
+        const report::ScanRegistration::Result result = scanModule().registerMarks(
             m_image, m_scanDpi,
             {m_pixels[0], QPointF(m_mmBoxes[0]->value(), m_mmBoxes[1]->value())},
             {m_pixels[1], QPointF(m_mmBoxes[2]->value(), m_mmBoxes[3]->value())}, m_pageSize);
         m_manual = true;
-        setPlaced(result, report::ScanRegistration::methodText(result.method) + QStringLiteral("定位"));
+        setPlaced(result, scanModule().methodText(result.method) + QStringLiteral("定位"));
         return true;
     } catch (const Error &error) {
         setRefused(error.message());

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "form/formscanmodule.h"
+#include "form/scanregistration.h"
 #include "report/pagebackground.h"
-#include "report/scanregistration.h"
 
 #include <QDialog>
 #include <QImage>
@@ -75,7 +76,10 @@ private:
     void showPlacement(const QTransform &pixelToPage, const QList<report::FormRule> &rules);
     void setPlaced(const report::ScanRegistration::Result &result, const QString &message);
     void setRefused(const QString &message);
+    // The scan module, opened when the dialog first reads or places a scan. Throws Error.
+    const report::FormScan &scanModule();
 
+    std::optional<report::FormScanModule> m_scanModule;
     QSizeF m_pageSize;
     QList<QRectF> m_fields;
     report::PageBackground m_background;

@@ -1,7 +1,7 @@
 #include "ui/paper/calibrationdialog.h"
 
 #include "core/error.h"
-#include "report/calibrationpage.h"
+#include "form/calibrationpage.h"
 #include "ui/paper/calibrationpageprinter.h"
 
 #include <QComboBox>

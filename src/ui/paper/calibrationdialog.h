@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/calibration.h"
-#include "report/calibrationstore.h"
+#include "form/calibration.h"
+#include "form/calibrationstore.h"
 
 #include <QDialog>
 #include <QSizeF>

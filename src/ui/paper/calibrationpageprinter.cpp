@@ -1,7 +1,7 @@
 #include "ui/paper/calibrationpageprinter.h"
 
 #include "core/error.h"
-#include "report/calibrationpage.h"
+#include "form/calibrationpage.h"
 #include "report/pagepainter.h"
 
 #include <QPageLayout>

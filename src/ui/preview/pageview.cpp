@@ -1,5 +1,6 @@
 #include "ui/preview/pageview.h"
 
+#include "report/pagelimits.h"
 #include "report/pagepainter.h"
 
 #include <QKeyEvent>
@@ -15,6 +16,10 @@ namespace {
 constexpr int DeskMargin = 16; // desk around the pages, pixels
 constexpr int PageGap = 16;    // between pages
 constexpr int ShadowOffset = 4;
+
+// The sheets are placed in int pixels; at the largest zoom on a 192 dpi screen all the paper a
+// prepared report may hold (PageLimits) must still fit.
+static_assert(report::PageLimits::MaxTotalLength / 25.4 * 192.0 * PageView::MaxZoom < 2.0e9);
 
 } // namespace
 

@@ -1,8 +1,11 @@
 #include "ui/preview/previewwindow.h"
 
 #include "core/error.h"
+#include "print/printercatalog.h"
+#include "print/reportprinting.h"
 #include "report/layoutengine.h"
 #include "report/overflowcheck.h"
+#include "report/preparedreportfile.h"
 #include "report/printoptions.h"
 #include "report/reportexport.h"
 #include "ui/paper/calibrationdialog.h"
@@ -12,10 +15,7 @@
 #include "ui/preview/pagesetupdialog.h"
 #include "ui/preview/pageview.h"
 #include "ui/preview/preparationprogress.h"
-#include "ui/preview/preparedreportfile.h"
 #include "ui/preview/previewicons.h"
-#include "ui/preview/printercatalog.h"
-#include "ui/preview/reportprinting.h"
 
 #include <QAction>
 #include <QApplication>

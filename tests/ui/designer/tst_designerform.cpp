@@ -12,13 +12,13 @@
 #include "ui/designer/designview.h"
 #include "ui/designer/reportdesigner.h"
 
+#include "form/formboxes.h"
+#include "form/formpaper.h"
+#include "form/startingtemplate.h"
 #include "report/defaulttemplate.h"
-#include "report/formboxes.h"
-#include "report/formpaper.h"
 #include "report/layoutengine.h"
 #include "report/report.h"
 #include "report/reportexport.h"
-#include "report/startingtemplate.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,10 +8,10 @@
 #include "../../report/syntheticscan.h"
 
 #include "core/error.h"
-#include "report/scanregistration.h"
+#include "form/scanregistration.h"
 
-#include "report/calibrationpage.h"
-#include "report/calibrationstore.h"
+#include "form/calibrationpage.h"
+#include "form/calibrationstore.h"
 
 #include <QApplication>
 #include <QBuffer>

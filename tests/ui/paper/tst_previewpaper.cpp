@@ -1,11 +1,11 @@
 #include "pdfink.h"
 #include "previewtesthelpers.h"
 
-#include "report/calibrationstore.h"
+#include "form/calibrationstore.h"
+#include "print/reportprinting.h"
 #include "report/defaulttemplate.h"
 #include "ui/preview/pageview.h"
 #include "ui/preview/previewwindow.h"
-#include "ui/preview/reportprinting.h"
 
 #include <QAction>
 #include <QBuffer>

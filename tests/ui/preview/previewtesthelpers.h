@@ -3,9 +3,9 @@
 // Shared pieces of the preview tests: an in-memory receipt dataset, a printer catalog without
 // printers, and a watcher that answers modal dialogs the code under test opens.
 
+#include "print/printercatalog.h"
 #include "report/dataset.h"
 #include "report/preparedreport.h"
-#include "ui/preview/printercatalog.h"
 
 #include <QApplication>
 #include <QList>

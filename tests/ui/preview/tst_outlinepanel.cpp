@@ -2,9 +2,9 @@
 // in view and fit a fixed box, so neither a hundred thousand pages nor one sheet ten metres long
 // costs more than a screenful of small pictures.
 
+#include "report/preparedreportfile.h"
 #include "ui/preview/outlinepanel.h"
 #include "ui/preview/pageview.h"
-#include "ui/preview/preparedreportfile.h"
 #include "ui/preview/previewwindow.h"
 
 #include "report/pagelimits.h"

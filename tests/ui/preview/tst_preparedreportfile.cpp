@@ -1,4 +1,4 @@
-#include "ui/preview/preparedreportfile.h"
+#include "report/preparedreportfile.h"
 
 #include "core/error.h"
 #include "report/barcodesymbol.h"

@@ -3,9 +3,9 @@
 #include "pdfink.h"
 #include "previewtesthelpers.h"
 
-#include "report/defaulttemplate.h"
-#include "ui/preview/reportprinting.h"
 #include "core/error.h"
+#include "print/reportprinting.h"
+#include "report/defaulttemplate.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/calibration.h"
+#include "form/calibration.h"
 
 #include <QString>
 

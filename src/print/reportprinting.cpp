@@ -1,16 +1,15 @@
-#include "ui/preview/reportprinting.h"
+#include "print/reportprinting.h"
 
 #include "core/error.h"
+#include "form/calibrationstore.h"
+#include "print/cupsmodule.h"
 #include "report/barcodecheck.h"
-#include "report/calibrationstore.h"
 #include "report/pagepainter.h"
 #include "report/preparedreport.h"
 
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
-
-#include <cups/cups.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,31 +51,7 @@ void checkQueueAccepts(const QPrinter &printer)
 {
     if (printer.outputFormat() != QPrinter::NativeFormat)
         return;
-    const QByteArray name = printer.printerName().section(u'/', 0, 0).toLocal8Bit();
-    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
-    if (!dest)
-        throw Error(QStringLiteral("找不到打印机“%1”。").arg(printer.printerName()));
-    const char *accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options,
-                                          dest->options);
-    const bool refuses = accepting && qstrcmp(accepting, "false") == 0;
-    // IPP printer-state 5 is "stopped" (cupsdisable, or paused after an error): the queue takes
-    // the job and holds it, and the receipt would come out later, unasked, on whatever is loaded.
-    const char *state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    const bool stopped = state && qstrcmp(state, "5") == 0;
-    const QString reasons = QString::fromUtf8(
-        cupsGetOption("printer-state-reasons", dest->num_options, dest->options));
-    cupsFreeDests(1, dest);
-    if (refuses)
-        throw Error(QStringLiteral("打印机“%1”目前不接受打印作业，请在打印机管理中启用它。")
-                        .arg(printer.printerName()));
-    if (stopped) {
-        throw Error(QStringLiteral("打印机“%1”已暂停（停用）%2，作业不会打印出来；没有发送。"
-                                   "请在打印机管理中恢复它后再打印。")
-                        .arg(printer.printerName(),
-                             reasons.isEmpty() || reasons == u"none"
-                                 ? QString()
-                                 : QStringLiteral("，状态：%1").arg(reasons)));
-    }
+    CupsModule()->checkAccepts(printer.printerName());
 }
 
 } // namespace
@@ -112,32 +87,7 @@ double barcodeDpi(const QPrinter &printer)
         return report::BarcodeCheck::ExportDpi;
     // Qt says 1200 dpi for every CUPS queue; the dots a module must cover are the driver's: the
     // operator's choice for the queue (lpoptions -o Resolution=180dpi), else its default.
-    const QByteArray name = printer.printerName().section(u'/', 0, 0).toLocal8Bit();
-    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
-    if (!dest)
-        return printer.resolution();
-    double dpi = 0;
-    if (const char *chosen = cupsGetOption("Resolution", dest->num_options, dest->options)) {
-        // "180dpi", "360x180dpi": the coarser direction decides.
-        const QString text = QString::fromLatin1(chosen).remove(QStringLiteral("dpi"));
-        const QStringList sides = text.split(u'x');
-        dpi = sides.first().toDouble();
-        if (sides.size() > 1)
-            dpi = std::min(dpi, sides.last().toDouble());
-    }
-    if (dpi <= 0) {
-        if (cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-            if (ipp_attribute_t *resolution = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info,
-                                                                  "printer-resolution")) {
-                int y = 0;
-                ipp_res_t units = IPP_RES_PER_INCH;
-                const int x = ippGetResolution(resolution, 0, &y, &units);
-                dpi = std::min(x, y) * (units == IPP_RES_PER_CM ? 2.54 : 1.0);
-            }
-            cupsFreeDestInfo(info);
-        }
-    }
-    cupsFreeDests(1, dest);
+    const double dpi = CupsModule()->driverDpi(printer.printerName());
     return dpi > 0 ? dpi : printer.resolution();
 }
 
@@ -195,10 +145,10 @@ void print(const report::PreparedReport &prepared, QPrinter &printer, int curren
     if (!painter.end())
         throw Error(QStringLiteral("打印没有完成。请检查打印机是否已连接并处于就绪状态。"));
     // The job went to CUPS as the last request of this thread when the painter ended.
-    if (printer.outputFormat() == QPrinter::NativeFormat
-        && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
-        throw Error(QStringLiteral("打印机“%1”拒绝了打印作业：%2")
-                        .arg(printer.printerName(), QString::fromUtf8(cupsLastErrorString())));
+    if (printer.outputFormat() != QPrinter::NativeFormat)
+        return;
+    if (const QString refusal = CupsModule()->lastRequestRefusal(); !refusal.isEmpty())
+        throw Error(QStringLiteral("打印机“%1”拒绝了打印作业：%2").arg(printer.printerName(), refusal));
 }
 
 } // namespace ReportPrinting

@@ -1,8 +1,8 @@
-#include "report/scanregistration.h"
+#include "form/scanregistration.h"
 
-#include "report/formorientation.h"
-#include "report/formrulefinder.h"
-#include "report/sheetedges.h"
+#include "form/scan/formorientation.h"
+#include "form/scan/formrulefinder.h"
+#include "form/scan/sheetedges.h"
 
 #include <QLineF>
 #include <QtMath>

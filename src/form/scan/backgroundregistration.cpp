@@ -1,4 +1,4 @@
-#include "report/backgroundregistration.h"
+#include "form/scan/backgroundregistration.h"
 
 #include "core/error.h"
 

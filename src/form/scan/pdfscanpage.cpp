@@ -33,12 +33,6 @@ QString pdfError(QPdfDocument::Error error)
 
 } // namespace
 
-bool PdfScanPage::isPdf(const QByteArray &data)
-{
-    // The header may follow a few bytes of junk; readers look within the first kilobyte.
-    return data.left(1024).contains("%PDF-");
-}
-
 PdfScanPage PdfScanPage::render(const QByteArray &data, qint64 maxPixels)
 {
     // A PDF ends with %%EOF (a few bytes of line ends or padding may follow); Qt PDF rebuilds a

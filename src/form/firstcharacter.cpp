@@ -1,4 +1,4 @@
-#include "report/firstcharacter.h"
+#include "form/firstcharacter.h"
 
 #include "report/textfit.h"
 #include "report/textstyle.h"

@@ -1,4 +1,4 @@
-#include "report/itembandfit.h"
+#include "form/itembandfit.h"
 
 #include "report/bandplacement.h"
 #include "report/page.h"

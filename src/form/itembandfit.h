@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/formrows.h"
+#include "form/formrows.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "report/startingtemplate.h"
+#include "form/startingtemplate.h"
 
-#include "report/formpaper.h"
+#include "form/formpaper.h"
 #include "report/report.h"
 
 #include "core/receiptfields.h"

@@ -1,4 +1,4 @@
-#include "report/continuousform.h"
+#include "form/continuousform.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "report/calibrationpage.h"
+#include "form/calibrationpage.h"
 
 namespace report {
 

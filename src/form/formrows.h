@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/formboxes.h"
+#include "form/formboxes.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,4 +1,4 @@
-#include "report/formrows.h"
+#include "form/formrows.h"
 
 #include <algorithm>
 #include <cmath>

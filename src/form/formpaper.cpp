@@ -1,4 +1,4 @@
-#include "report/formpaper.h"
+#include "form/formpaper.h"
 
 #include <cmath>
 

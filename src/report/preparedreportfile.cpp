@@ -1,10 +1,9 @@
-#include "ui/preview/preparedreportfile.h"
+#include "report/preparedreportfile.h"
 
 #include "core/error.h"
 #include "report/barcodesymbol.h"
 #include "report/pagelimits.h"
 #include "report/preparedreport.h"
-#include "ui/preview/pageview.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -24,10 +23,6 @@ constexpr quint32 MaxBarcodeParts = 1000000; // bars of the largest symbol stay 
 // Pages: what the preview can show (see PageLimits). Items: a bound no real receipt comes near;
 // it keeps a damaged file from asking for gigabytes.
 constexpr quint32 MaxItemsPerPage = 1000000;
-
-// The page view places the sheets in int pixels; at its largest zoom on a 192 dpi screen all the
-// paper the limits allow must still fit.
-static_assert(report::PageLimits::MaxTotalLength / 25.4 * 192.0 * PageView::MaxZoom < 2.0e9);
 
 template<typename Enum>
 bool readEnum(QDataStream &in, Enum &value, int last);

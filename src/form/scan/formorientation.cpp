@@ -1,6 +1,6 @@
-#include "report/formorientation.h"
+#include "form/scan/formorientation.h"
 
-#include "report/formrulefinder.h"
+#include "form/scan/formrulefinder.h"
 
 #include <QtMath>
 

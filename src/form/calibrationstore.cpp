@@ -1,4 +1,4 @@
-#include "report/calibrationstore.h"
+#include "form/calibrationstore.h"
 
 #include "core/error.h"
 

@@ -1,4 +1,4 @@
-#include "report/formrulefinder.h"
+#include "form/scan/formrulefinder.h"
 
 #include <QtMath>
 

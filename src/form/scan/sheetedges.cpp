@@ -1,4 +1,4 @@
-#include "report/sheetedges.h"
+#include "form/scan/sheetedges.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

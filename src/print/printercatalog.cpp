@@ -1,4 +1,4 @@
-#include "ui/preview/printercatalog.h"
+#include "print/printercatalog.h"
 
 #include "report/printoptions.h"
 

@@ -1,4 +1,4 @@
-#include "report/calibration.h"
+#include "form/calibration.h"
 
 #include "core/error.h"
 
