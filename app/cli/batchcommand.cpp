@@ -4,6 +4,7 @@
 
 #include "batch/batchdataset.h"
 #include "batch/batchfile.h"
+#include "batch/batchpdf.h"
 #include "batch/batchnumbering.h"
 #include "batch/columnmatch.h"
 #include "batch/receiptbatch.h"
@@ -17,7 +18,6 @@
 #include "report/outputpath.h"
 #include "report/overflowcheck.h"
 #include "report/report.h"
-#include "report/reportexport.h"
 #include "report/templatefile.h"
 #include "store/receiptstore.h"
 
@@ -27,6 +27,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <optional>
 #include <exception>
 
 // batch FILE: many receipts from a spreadsheet or JSON lines, checked all before any prints, then
@@ -99,7 +100,7 @@ int runBatchCommand(const QStringList &arguments)
     command.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The receipts: JSON lines, CSV or XLSX."));
     command.addTemplateOption();
     command.addDatabaseOption();
-    command.addJournalOption(QStringLiteral("journal.db beside the database"));
+    command.addJournalOption(QStringLiteral("the journal/url setting of the program, else journal.db beside the database"));
     command.addPrinterOption(QStringLiteral("the template's printer"));
     command.addOption(QCommandLineOption(QStringLiteral("out"),
                                          QStringLiteral("Writes one PDF instead of printing."),
@@ -212,24 +213,43 @@ int runBatchCommand(const QStringList &arguments)
                     << '\n';
         }
 
-        // 3. All receipts laid out in one run of the template, from memory.
+        // 3. All receipts laid out in one run of the template, from memory. A PDF is checked
+        // now and written a receipt at a time below, so that its memory stays that of one
+        // receipt however long the batch; a print job takes the prepared pages whole.
         BatchDataset dataset(batch.receipts);
-        report::LayoutEngine engine(templateReport);
-        engine.addDataset(&dataset);
-        const report::PreparedReport prepared =
-            engine.prepareEach(dataset.receiptCount(), [&](int receipt) { dataset.select(receipt); });
-        if (!prepared.errors.isEmpty()) {
-            err << QStringLiteral("发生下列的错误:") << '\n';
-            for (const QString &line : prepared.errors)
+        std::optional<BatchPdf> streamed;
+        report::PreparedReport prepared;
+        qsizetype pageCount = 0;
+        if (!outPath.isEmpty()) {
+            streamed.emplace(templateReport, dataset);
+            BatchPdf::Checked checked;
+            try {
+                checked = streamed->check();
+            } catch (const Error &error) {
+                err << error.message() << '\n' << QStringLiteral("没有存入、打印或记入任何票据。") << '\n';
+                return 1;
+            }
+            for (const QString &line : std::as_const(checked.overflows))
                 err << line << '\n';
-            err << QStringLiteral("没有存入、打印或记入任何票据。") << '\n';
-            return 1;
+            pageCount = checked.pages;
+        } else {
+            report::LayoutEngine engine(templateReport);
+            engine.addDataset(&dataset);
+            prepared = engine.prepareEach(dataset.receiptCount(), [&](int receipt) { dataset.select(receipt); });
+            if (!prepared.errors.isEmpty()) {
+                err << QStringLiteral("发生下列的错误:") << '\n';
+                for (const QString &line : prepared.errors)
+                    err << line << '\n';
+                err << QStringLiteral("没有存入、打印或记入任何票据。") << '\n';
+                return 1;
+            }
+            if (prepared.isEmpty())
+                throw Error(QStringLiteral("模板 %1 没有页面，没有打印。").arg(QDir::toNativeSeparators(templatePath)));
+            for (const QString &line :
+                 report::OverflowCheck::describe(report::OverflowCheck::check(prepared, &templateReport)))
+                err << line << '\n';
+            pageCount = prepared.pages.size();
         }
-        if (prepared.isEmpty())
-            throw Error(QStringLiteral("模板 %1 没有页面，没有打印。").arg(QDir::toNativeSeparators(templatePath)));
-        for (const QString &line :
-             report::OverflowCheck::describe(report::OverflowCheck::check(prepared, &templateReport)))
-            err << line << '\n';
 
         // 4. Where the job goes, settled before anything is kept.
         QString target;
@@ -275,10 +295,10 @@ int runBatchCommand(const QStringList &arguments)
         // 6. One job (or one PDF) with every receipt.
         const QString issued = QStringLiteral("%1 张票据（新开 %2 张，重印 %3 张），%4 页，合计 %5 元")
                                    .arg(batch.receipts.size()).arg(batch.receipts.size() - reprints)
-                                   .arg(reprints).arg(prepared.pages.size()).arg(money(batch.sum()));
+                                   .arg(reprints).arg(pageCount).arg(money(batch.sum()));
         try {
             if (!outPath.isEmpty()) {
-                report::ReportExport::toPdf(prepared, outPath, inputs);
+                streamed->write(outPath, inputs);
                 out << QStringLiteral("已写出 %1：%2。").arg(QDir::toNativeSeparators(outPath), issued) << '\n';
             } else {
                 QPrinter printer(QPrinter::HighResolution);

@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "core/datafiles.h"
+#include "journal/journalsettings.h"
 
 #include <QTextStream>
 
@@ -127,7 +128,10 @@ QString CommandLine::templatePath() const
 
 QString CommandLine::journalUrl() const
 {
-    return m_parser.value(JournalOption);
+    // Without --journal, the journal the program itself writes to on this seat, so that a
+    // receipt issued from here lands where the seat's other receipts are.
+    const QString given = m_parser.value(JournalOption);
+    return given.isEmpty() ? JournalSettings::url() : given;
 }
 
 QString CommandLine::printerName() const

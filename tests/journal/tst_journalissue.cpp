@@ -28,9 +28,11 @@ private:
         QString out;
         QString err;
     };
-    static Result cli(const QStringList &arguments, const QByteArray &input = {})
+    static Result cli(const QStringList &arguments, const QByteArray &input = {},
+                      const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.start(QStringLiteral(PIAOJU_BIN_DIR "/piaoju-cli"), arguments);
         process.waitForStarted();
         process.write(input);
@@ -82,6 +84,31 @@ private Q_SLOTS:
         // --no-journal and --journal contradict each other.
         QCOMPARE(cli({u"render"_qs, u"--no-journal"_qs, u"--journal"_qs, journal, u"--db"_qs, db, u"--out"_qs,
                       dir.filePath(u"x.pdf"_qs)}).exitCode, 2);
+    }
+
+    // Without --journal, a receipt issued from the command line goes to the journal the seat's
+    // program is set to use, not to a journal of its own beside the database.
+    void issuedIntoTheSeatsJournal()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(u"printdb.mdb"_qs);
+        const QString seatJournal = dir.filePath(u"shared/seat-journal.db"_qs);
+        QVERIFY(QDir(dir.path()).mkpath(u"config/piaoju"_qs) && QDir(dir.path()).mkpath(u"shared"_qs));
+        QFile settings(dir.filePath(u"config/piaoju/piaoju.conf"_qs));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[journal]\nurl=" + seatJournal.toUtf8() + "\n");
+        settings.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_CONFIG_HOME"_qs, dir.filePath(u"config"_qs));
+
+        const Result r = cli({u"render"_qs, u"--json"_qs, u"-"_qs, u"--db"_qs, db, u"--out"_qs,
+                              dir.filePath(u"issued.pdf"_qs)},
+                             receipt(u"000321"_qs, u"赵六"_qs, u"50"_qs), environment);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(QFile::exists(seatJournal));
+        QVERIFY(!QFile::exists(dir.filePath(u"journal.db"_qs)));
+        const Result list = cli({u"journal"_qs, u"list"_qs, u"--journal"_qs, seatJournal, u"--db"_qs, db});
+        QVERIFY2(list.out.contains(u"000321"_qs), qPrintable(list.out + list.err));
     }
 
     // print hands the job to the printer system only once the receipt is in the journal; the job
