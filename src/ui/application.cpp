@@ -1,6 +1,6 @@
 #include "application.h"
 
-#include "ui/mainwindow/errorbox.h"
+#include "ui/common/errorbox.h"
 
 #include "core/error.h"
 

@@ -10,7 +10,7 @@
 #include "journal/journalsettings.h"
 #include "journal/journalsyncer.h"
 #include "ui/itemgrid/itemgridview.h"
-#include "ui/mainwindow/errorbox.h"
+#include "ui/common/errorbox.h"
 #include "ui/mainwindow/mainwindow.h"
 
 #include <QAbstractItemView>

@@ -5,7 +5,7 @@ target_sources(piaoju_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/icons.h ${CMAKE_CURRENT_LIST_DIR}/icons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/datepicker.h ${CMAKE_CURRENT_LIST_DIR}/datepicker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/datepickerstyle.h ${CMAKE_CURRENT_LIST_DIR}/datepickerstyle.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/errorbox.h ${CMAKE_CURRENT_LIST_DIR}/errorbox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../common/errorbox.h ${CMAKE_CURRENT_LIST_DIR}/../common/errorbox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/printchecks.h ${CMAKE_CURRENT_LIST_DIR}/printchecks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qttranslation.h ${CMAKE_CURRENT_LIST_DIR}/qttranslation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/helpdialog.h ${CMAKE_CURRENT_LIST_DIR}/helpdialog.cpp

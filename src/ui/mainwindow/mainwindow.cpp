@@ -1,7 +1,7 @@
 #include "mainwindow.h"
 
 #include "datepicker.h"
-#include "errorbox.h"
+#include "ui/common/errorbox.h"
 #include "icons.h"
 #include "printchecks.h"
 #include "ui/itemgrid/itemgridview.h"

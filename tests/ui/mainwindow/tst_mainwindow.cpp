@@ -4,7 +4,7 @@
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "ui/application.h"
-#include "ui/mainwindow/errorbox.h"
+#include "ui/common/errorbox.h"
 #include "ui/itemgrid/itemgridview.h"
 #include "ui/mainwindow/printchecks.h"
 #include "ui/mainwindow/mainwindow.h"

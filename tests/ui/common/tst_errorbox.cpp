@@ -1,6 +1,6 @@
 // The error box's caption and text rules.
 
-#include "ui/mainwindow/errorbox.h"
+#include "ui/common/errorbox.h"
 
 #include <QTest>
 
@@ -75,4 +75,4 @@ void TestErrorBox::text()
 }
 
 QTEST_GUILESS_MAIN(TestErrorBox)
-#include "tst_mainwindow_errorbox.moc"
+#include "tst_errorbox.moc"
