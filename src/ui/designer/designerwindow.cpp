@@ -11,7 +11,7 @@
 #include "fieldvalues.h"
 #include "newtemplate.h"
 #include "objectclipboard.h"
-#include "pagesetupdialog.h"
+#include "ui/paper/pagesetupdialog.h"
 #include "propertypanel.h"
 
 #include "core/error.h"

@@ -1,4 +1,4 @@
-#include "pagesetupdialog.h"
+#include "ui/paper/pagesetupdialog.h"
 
 #include "report/continuousform.h"
 #include "report/formpaper.h"

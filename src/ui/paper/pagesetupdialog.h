@@ -1,6 +1,6 @@
 #pragma once
 
-#include "designdocument.h"
+#include "ui/designer/designdocument.h"
 
 #include <QDialog>
 
