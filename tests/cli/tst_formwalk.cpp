@@ -8,8 +8,8 @@
 #include "clirun.h"
 #include "printqueue.h"
 
-#include "../report/memorydataset.h"
-#include "../report/syntheticscan.h"
+#include "memorydataset.h"
+#include "syntheticscan.h"
 
 #include "report/defaulttemplate.h"
 #include "report/formboxes.h"

@@ -1,5 +1,5 @@
 #include "clirun.h"
-#include "../report/syntheticscan.h"
+#include "syntheticscan.h"
 
 #include "report/defaulttemplate.h"
 #include "report/report.h"

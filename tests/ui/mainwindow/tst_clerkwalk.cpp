@@ -2,7 +2,7 @@
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/receiptreport.h"
 
-#include "../../cli/printqueue.h"
+#include "printqueue.h"
 #include "widgetnamed.h"
 
 #include "core/itemgrid.h"
