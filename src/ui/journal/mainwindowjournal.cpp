@@ -65,7 +65,8 @@ MainWindowJournal::MainWindowJournal(MainWindow *mainWindow)
     m_journal->database().setConnectTimeout(2);
 
     m_button = mainWindow->addToolButton(u"journalButton"_qs, u"票据记录"_qs, JournalIcon::icon());
-    connect(m_button, &QToolButton::clicked, this, &MainWindowJournal::showWindow);
+    connect(m_button, &QToolButton::clicked, this,
+            ErrorBox::command(mainWindow, [this] { showWindow(); }));
     mainWindow->bindKey(m_button, u"票据记录"_qs, windowKey());
 
     m_status = new QLabel;
@@ -110,6 +111,12 @@ MainWindowJournal::MainWindowJournal(MainWindow *mainWindow)
         }
     }
     showStatus();
+    mainWindow->setReceiptJournal(this);
+}
+
+MainWindowJournal *MainWindowJournal::attach(MainWindow &form)
+{
+    return new MainWindowJournal(&form);
 }
 
 MainWindowJournal::~MainWindowJournal()
@@ -256,8 +263,14 @@ void MainWindowJournal::issue()
     }
     if (!reprint && !record.header.number.trimmed().isEmpty())
         m_lastIssuedNumber = record.header.number;
-    if (m_window)
-        m_window->refresh();
+    // The receipt is kept: a list that cannot be read again now must not stop it from leaving.
+    if (m_window) {
+        try {
+            m_window->refresh();
+        } catch (const Error &error) {
+            readFailed(error.message());
+        }
+    }
     showStatus();
 }
 
@@ -327,7 +340,10 @@ void MainWindowJournal::showWindow()
         m_window = new JournalWindow(m_journal->database(), m_mainWindow);
         m_window->setTemplatePath(m_mainWindow->templatePath());
         m_window->setProtectedFiles(m_journal->files() + QStringList{m_mainWindow->templatePath()});
-        connect(m_window, &JournalWindow::openRequested, this, &MainWindowJournal::openReceipt);
+        connect(m_window, &JournalWindow::openRequested, this,
+                ErrorBox::command(m_window, [this](const JournalRecord &record, bool asNew) {
+                    openReceipt(record, asNew);
+                }));
     }
     m_window->show();
     m_window->raise();

@@ -1,8 +1,20 @@
-// The error box's caption and text rules.
+// The error box's caption and text rules, and commands that fail: the box shows why, the rest
+// of the command does not run, and the event loop goes on.
 
 #include "ui/common/errorbox.h"
 
+#include "core/error.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +27,45 @@ private Q_SLOTS:
     void caption();
     void text_data();
     void text();
+    void run_data();
+    void run();
+    void commandStartedBySignals();
+    void commandThatClosesItsWindow();
 };
+
+namespace {
+
+// Closes every error box as soon as it opens and keeps what it showed.
+class BoxWatcher : public QObject
+{
+public:
+    BoxWatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &BoxWatcher::poll);
+        m_timer.start(5);
+    }
+    struct Shown
+    {
+        QString caption;
+        QString text;
+        QPointer<QWidget> parent;
+    };
+    QList<Shown> shown;
+
+private:
+    void poll()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->objectName() != u"ErrorBox")
+            return;
+        QVERIFY(box->icon() == QMessageBox::Critical);
+        shown.append({box->windowTitle(), box->text(), box->parentWidget()});
+        box->done(QMessageBox::Ok);
+    }
+    QTimer m_timer;
+};
+
+} // namespace
 
 void TestErrorBox::caption_data()
 {
@@ -74,5 +124,93 @@ void TestErrorBox::text()
     QCOMPARE(ErrorBox::text(message), expected);
 }
 
-QTEST_GUILESS_MAIN(TestErrorBox)
+void TestErrorBox::run_data()
+{
+    QTest::addColumn<std::function<void()>>("failure");
+    QTest::addColumn<QString>("shown"); // empty: no box
+    QTest::newRow("Error") << std::function<void()>([] { throw Error(u"模板无法打开"_s); })
+                           << u"模板无法打开."_s;
+    QTest::newRow("NumberFormatError")
+        << std::function<void()>([] { throw NumberFormatError(u"3x"_s, u"第 2 行的数量“3x”不是数字"_s); })
+        << u"第 2 行的数量“3x”不是数字."_s;
+    QTest::newRow("std::exception")
+        << std::function<void()>([] { throw std::runtime_error("disk full"); }) << u"disk full."_s;
+    QTest::newRow("no failure") << std::function<void()>([] {}) << QString();
+}
+
+void TestErrorBox::run()
+{
+    QFETCH(std::function<void()>, failure);
+    QFETCH(QString, shown);
+    QWidget window;
+    BoxWatcher watcher;
+    bool finished = false;
+    const bool ran = ErrorBox::run(&window, [&] {
+        failure();
+        finished = true;
+    });
+    QCOMPARE(ran, shown.isEmpty());
+    QCOMPARE(finished, shown.isEmpty()); // a failure stops the rest of the command
+    if (shown.isEmpty()) {
+        QVERIFY(watcher.shown.isEmpty());
+        return;
+    }
+    QCOMPARE(watcher.shown.size(), 1);
+    QCOMPARE(watcher.shown.first().text, shown);
+    QCOMPARE(watcher.shown.first().caption, ErrorBox::caption(QCoreApplication::applicationFilePath()));
+    QCOMPARE(watcher.shown.first().parent.data(), &window);
+}
+
+void TestErrorBox::commandStartedBySignals()
+{
+    QWidget window;
+    auto *button = new QPushButton(&window);
+    auto *spin = new QSpinBox(&window);
+    spin->setRange(0, 10);
+    BoxWatcher watcher;
+    int started = 0;
+    // clicked(bool) starts a command that takes nothing; valueChanged(int) hands its value on.
+    QObject::connect(button, &QPushButton::clicked, &window, ErrorBox::command(&window, [&] {
+        ++started;
+        throw Error(u"打印机没有响应"_s);
+    }));
+    QObject::connect(spin, &QSpinBox::valueChanged, &window,
+                     ErrorBox::command(&window, [&](int value) {
+                         ++started;
+                         throw Error(u"第 %1 页不存在"_s.arg(value));
+                     }));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    spin->setValue(7);
+    QCOMPARE(started, 2);
+    QCOMPARE(watcher.shown.size(), 2);
+    QCOMPARE(watcher.shown.at(0).text, u"打印机没有响应."_s);
+    QCOMPARE(watcher.shown.at(1).text, u"第 7 页不存在."_s);
+
+    // The event loop goes on: a timer still fires, the button still works.
+    bool ticked = false;
+    QTimer::singleShot(0, &window, [&ticked] { ticked = true; });
+    QTRY_VERIFY(ticked);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(started, 3);
+    QCOMPARE(watcher.shown.size(), 3);
+}
+
+void TestErrorBox::commandThatClosesItsWindow()
+{
+    auto *window = new QWidget;
+    BoxWatcher watcher;
+    const bool ran = ErrorBox::run(window, [window] {
+        delete window;
+        throw Error(u"保存失败"_s);
+    });
+    QVERIFY(!ran);
+    QCOMPARE(watcher.shown.size(), 1);
+    QCOMPARE(watcher.shown.first().text, u"保存失败."_s);
+    QVERIFY(watcher.shown.first().parent.isNull()); // shown on its own, not over the gone window
+}
+
+QTEST_MAIN(TestErrorBox)
 #include "tst_errorbox.moc"
