@@ -122,7 +122,7 @@ void TestPreviewPrint::checkPositions(const QString &pdf)
     const QList<PdfWords::Word> &words = pages[0].words;
     for (const auto &e : expected) {
         const QString text = QString::fromUtf8(e.text);
-        const Word *best = nullptr;
+        const PdfWords::Word *best = nullptr;
         for (const PdfWords::Word &word : words) {
             if (word.text == text
                 && (!best || QLineF(word.rect.topLeft(), QPointF(e.left, e.top)).length()
