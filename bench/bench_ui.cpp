@@ -28,6 +28,7 @@
 #include "store/receiptstore.h"
 #include "ui/application.h"
 #include "ui/itemgrid/itemgridview.h"
+#include "ui/journal/mainwindowjournal.h"
 #include "ui/preview/pageview.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/mainwindow/receiptreport.h"
@@ -203,6 +204,7 @@ int runCursor(int moves)
 {
     BenchAppDir appDir;
     MainWindow form(appDir.path());
+    MainWindowJournal::attach(form);
     showAndWait(form);
     fillReceipt(form);
     ItemGridView &gridView = form.gridView();
@@ -375,6 +377,7 @@ PrintFigures printRounds(const QString &under, int rounds, PreviewProbe &probe)
 {
     BenchAppDir appDir(under);
     MainWindow form(appDir.path());
+    MainWindowJournal::attach(form);
     ReceiptReport::attach(form);
     showAndWait(form);
     printOnce(form, probe); // warms caches, creates the preview's settings file
@@ -403,6 +406,7 @@ Steps printSteps(const QString &under, int rounds)
 {
     BenchAppDir appDir(under);
     MainWindow form(appDir.path());
+    MainWindowJournal::attach(form);
     fillReceipt(form);
     std::vector<double> store, load, prepare, render;
     report::Report receipt;
@@ -512,6 +516,7 @@ int runPrint(int rounds)
 
     BenchAppDir appDir;
     MainWindow form(appDir.path());
+    MainWindowJournal::attach(form);
     fillReceipt(form);
     const double baseline = directPaintMs(form, std::max(rounds, 50));
     std::printf("baseline, the same receipt's texts painted directly onto an A4 image: %.2f ms\n",
@@ -530,6 +535,7 @@ int runMemory(int cycles)
     qApp->installEventFilter(&probe);
     BenchAppDir appDir;
     MainWindow form(appDir.path());
+    MainWindowJournal::attach(form);
     ReceiptReport::attach(form);
     showAndWait(form);
     printOnce(form, probe);
@@ -567,6 +573,7 @@ int main(int argc, char *argv[])
         // A picture of the main window as the benchmarks see it, to check that it looks right.
         BenchAppDir appDir;
         MainWindow form(appDir.path());
+        MainWindowJournal::attach(form);
         showAndWait(form);
         fillReceipt(form);
         QCoreApplication::processEvents();

@@ -2,49 +2,32 @@
 // and never writes: list, count and sum, a search, completion and a receipt's lines either answer
 // or refuse with a message, and the file stays byte for byte as it was.
 
+#include "fuzzinputfile.h"
+
 #include "core/error.h"
 #include "journal/journaldatabase.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-QTemporaryDir *folder = nullptr;
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+FuzzInputFile *inputFile = nullptr;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    new QCoreApplication(*argc, *argv); // the SQL driver is a plugin
-    folder = new QTemporaryDir;
+    new QCoreApplication(*argc, *argv);
+    inputFile = new FuzzInputFile(QStringLiteral("journal.db"));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // A fresh folder each time: no WAL file of an earlier input lies beside the file.
-    QDir(folder->path()).removeRecursively();
-    QDir().mkpath(folder->path());
-    const QString path = folder->filePath(QStringLiteral("journal.db"));
-    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
-        file.write(input);
-    }
+    const QString path = inputFile->write(data, size);
     {
         JournalLocation location;
         location.path = path;
@@ -76,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             });
         }
     }
-    if (bytesOf(path) != input)
+    if (!inputFile->unchanged())
         std::abort(); // reading never writes
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/datafiles.h"
 #include "ui/application.h"
+#include "ui/journal/mainwindowjournal.h"
 #include "ui/mainwindow/icons.h"
 #include "ui/mainwindow/qttranslation.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -60,6 +61,7 @@ int main(int argc, char *argv[])
     // Creating the window opens the receipt database; the first show resets the entry. The data
     // files live in AppDir, or in the user's data folder when AppDir is not writable.
     MainWindow window(DataFiles::directory());
+    MainWindowJournal::attach(window); // every receipt issued is kept
     ReceiptReport::attach(window); // the print command shows the preview
     ExitAfterFirstPaint benchHook;
     if (qEnvironmentVariableIsSet("PIAOJU_BENCH_EXIT_AFTER_SHOW"))

@@ -1,13 +1,6 @@
 #include "application.h"
 
-#include "ui/mainwindow/errorbox.h"
-
-#include "core/error.h"
-
 #include <QFont>
-#include <QWidget>
-
-#include <exception>
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -18,16 +11,4 @@ Application::Application(int &argc, char **argv)
     const QStringList cjk = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")};
     for (const QString &family : {QStringLiteral("MS Sans Serif"), QStringLiteral("Tahoma")})
         QFont::insertSubstitutions(family, cjk);
-}
-
-bool Application::notify(QObject *receiver, QEvent *event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const Error &error) {
-        ErrorBox::show(activeWindow(), error.message());
-    } catch (const std::exception &error) {
-        ErrorBox::show(activeWindow(), QString::fromUtf8(error.what()));
-    }
-    return false;
 }

@@ -2,15 +2,13 @@
 
 #include <QApplication>
 
-// The application object: the one place where a command's failure is caught. Handlers throw;
-// notify() shows the error box and returns to the event loop, so the rest of the failing command
-// does not run and the program carries on.
+// The application object: the program's font substitutions. A command's failure never reaches
+// it: each command is started through ErrorBox::run, which shows the error box and returns to
+// the event loop.
 class Application : public QApplication
 {
     Q_OBJECT
 
 public:
     Application(int &argc, char **argv);
-
-    bool notify(QObject *receiver, QEvent *event) override;
 };

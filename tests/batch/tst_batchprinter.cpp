@@ -1,5 +1,5 @@
 #include "escpreader.h"
-#include "../cli/clirun.h"
+#include "clirun.h"
 
 #include "report/band.h"
 #include "report/report.h"

@@ -1,6 +1,6 @@
 #include "clirun.h"
-#include "../report/flatbedscan.h"
-#include "../report/syntheticscan.h"
+#include "flatbedscan.h"
+#include "syntheticscan.h"
 
 #include "form/scanregistration.h"
 #include "report/defaulttemplate.h"

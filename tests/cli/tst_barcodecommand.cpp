@@ -1,6 +1,6 @@
 #include "clirun.h"
 #include "printqueue.h"
-#include "../report/barcodedecoder.h"
+#include "barcodedecoder.h"
 
 #include "report/defaulttemplate.h"
 #include "report/report.h"

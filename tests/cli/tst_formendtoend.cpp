@@ -1,7 +1,7 @@
 #include "clirun.h"
 #include "printqueue.h"
 
-#include "../report/syntheticscan.h"
+#include "syntheticscan.h"
 
 #include "form/formboxes.h"
 #include "report/report.h"

@@ -8,8 +8,8 @@
 #include "clirun.h"
 #include "printqueue.h"
 
-#include "../report/memorydataset.h"
-#include "../report/syntheticscan.h"
+#include "memorydataset.h"
+#include "syntheticscan.h"
 
 #include "form/formboxes.h"
 #include "form/formpaper.h"
@@ -206,44 +206,6 @@ double drawnLine(const QImage &page, double pxPerMm, Qt::Orientation orientation
         sum += red * ((orientation == Qt::Horizontal ? qFloor(p.y()) : qFloor(p.x())) + 0.5);
     }
     return weight > 0 ? sum / weight / pxPerMm : -1;
-}
-
-// The first page of pdf rendered in colour by pdftoppm; null when it cannot be rendered.
-QImage renderColour(const QString &pdf, int dpi)
-{
-    QTemporaryDir dir;
-    QProcess process;
-    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-                                               QString::number(dpi), QStringLiteral("-singlefile"),
-                                               pdf, dir.filePath(QStringLiteral("page"))});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QImage(dir.filePath(QStringLiteral("page.png")));
-}
-
-// The blue ink of image within areaMm, in mm (at least half covered pixels); null when none.
-QRectF blueInk(const QImage &image, const QRectF &areaMm, int dpi)
-{
-    const double pxPerMm = dpi / 25.4;
-    const QRect area = QRect(qFloor(areaMm.left() * pxPerMm), qFloor(areaMm.top() * pxPerMm),
-                             qCeil(areaMm.width() * pxPerMm), qCeil(areaMm.height() * pxPerMm))
-                           .intersected(image.rect());
-    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb c = image.pixel(x, y);
-            if (qBlue(c) - qMax(qRed(c), qGreen(c)) >= 128) {
-                left = qMin(left, x);
-                top = qMin(top, y);
-                right = qMax(right, x);
-                bottom = qMax(bottom, y);
-            }
-        }
-    }
-    if (right < 0)
-        return {};
-    return QRectF(left / pxPerMm, top / pxPerMm, (right - left + 1) / pxPerMm,
-                  (bottom - top + 1) / pxPerMm);
 }
 
 // The largest distance between the edges of two rectangles.
@@ -505,13 +467,13 @@ void TestFormWalk::smallFormScanFitPrint()
     // Each field's frame is the box less the padding, its outer edge half the frame's width
     // further out; its text inside the frame.
     const int dpi = 600;
-    const QImage image = renderColour(pdf, dpi);
+    const QImage image = PdfInk::render(pdf, dpi, PdfInk::Colours::Colour);
     QFile::remove(pdf);
     QVERIFY(!image.isNull());
     const double outside = FormBoxes::DefaultPadding - 0.1;
     for (int i = 0; i < fields.size(); ++i) {
         const QRectF expected = targets[i].adjusted(outside, outside, -outside, -outside);
-        const QRectF ink = blueInk(image, targets[i].adjusted(-2, -2, 2, 2), dpi);
+        const QRectF ink = PdfInk::inkBox(image, targets[i].adjusted(-2, -2, 2, 2), dpi, PdfInk::blue);
         QVERIFY2(!ink.isNull(), qPrintable(fields[i]));
         const double error = edgeError(ink, expected);
         qInfo("%s: ink %.3f, %.3f to %.3f, %.3f mm in the box %.3f, %.3f to %.3f, %.3f mm; "
@@ -519,7 +481,7 @@ void TestFormWalk::smallFormScanFitPrint()
               ink.right(), ink.bottom(), targets[i].left(), targets[i].top(), targets[i].right(),
               targets[i].bottom(), error);
         QVERIFY2(error <= 0.1, qPrintable(QStringLiteral("%1: %2 mm").arg(fields[i]).arg(error)));
-        const QRectF text = blueInk(image, expected.adjusted(0.4, 0.4, -0.4, -0.4), dpi);
+        const QRectF text = PdfInk::inkBox(image, expected.adjusted(0.4, 0.4, -0.4, -0.4), dpi, PdfInk::blue);
         QVERIFY2(!text.isNull(), qPrintable(fields[i] + QStringLiteral(" printed no text")));
     }
 }

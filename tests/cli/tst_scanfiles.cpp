@@ -1,5 +1,6 @@
 #include "clirun.h"
-#include "../report/syntheticscan.h"
+#include "fixturetools.h"
+#include "syntheticscan.h"
 
 #include "report/defaulttemplate.h"
 #include "report/report.h"
@@ -31,7 +32,6 @@ private Q_SLOTS:
     void refusesNamingTheFileAndCause();
 
 private:
-    bool make(const QStringList &commands);
     QString writeTemplate(const QSizeF &paper);
 
     QTemporaryDir m_dir;
@@ -43,22 +43,6 @@ constexpr double Dpi = 200;
 const QSizeF Paper(241, 93);
 
 } // namespace
-
-bool TestScanFiles::make(const QStringList &commands)
-{
-    for (const QString &command : commands) {
-        QProcess process;
-        process.setWorkingDirectory(m_dir.path());
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0) {
-            qWarning("%s: %s", qPrintable(command), process.readAll().constData());
-            return false;
-        }
-    }
-    return true;
-}
 
 QString TestScanFiles::writeTemplate(const QSizeF &paper)
 {
@@ -75,9 +59,10 @@ void TestScanFiles::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     // Debian imagemagick, libtiff-tools and libimage-exiftool-perl (scripts/packages.txt).
-    for (const char *tool : {"convert", "ppm2tiff", "tiff2pdf", "exiftool"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP(qPrintable(u"needs %1 to write the test files"_qs.arg(QLatin1String(tool))));
+    const QString missing =
+        FixtureTools::missing({u"convert"_qs, u"ppm2tiff"_qs, u"tiff2pdf"_qs, u"exiftool"_qs});
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(u"needs %1 to write the test files"_qs.arg(missing)));
     // A 241 × 93 mm form scanned at 200 dpi with the lid open, turned 1° on the glass.
     const SyntheticScan::Scan scan =
         SyntheticScan::draw(SyntheticScan::receiptForm(Paper), Dpi, 1, true, "png");
@@ -118,7 +103,7 @@ void TestScanFiles::placesScansSavedByOtherPrograms()
     QFETCH(QString, file);
     QFETCH(double, scale);
     QFETCH(QString, note);
-    QVERIFY(make(commands));
+    QVERIFY(FixtureTools::run(m_dir.path(), commands));
     const SyntheticScan::Form form = SyntheticScan::receiptForm(Paper);
     const SyntheticScan::Scan drawn = SyntheticScan::draw(form, Dpi, 1, true, "png");
     const QString templatePath = writeTemplate(Paper);
@@ -166,7 +151,7 @@ void TestScanFiles::refusesNamingTheFileAndCause()
     QFETCH(QStringList, commands);
     QFETCH(QString, file);
     QFETCH(QString, cause);
-    QVERIFY(make(commands));
+    QVERIFY(FixtureTools::run(m_dir.path(), commands));
     const QString templatePath = writeTemplate(Paper);
     const Run run = cli({u"background"_qs, templatePath, m_dir.filePath(file), u"--out"_qs,
                          m_dir.filePath(u"refused.fr3"_qs)});

@@ -13,6 +13,7 @@
 #include "report/templatefile.h"
 #include "ui/application.h"
 #include "ui/itemgrid/itemgridview.h"
+#include "ui/journal/mainwindowjournal.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/mainwindow/receiptreport.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -138,6 +139,7 @@ void TestHostileInput::headerAndGridTexts()
     report::Report receipt = report::defaultReceiptTemplate();
     report::saveTemplate(receipt, appDir() + u"printpf.fr3"_s);
     MainWindow form(appDir());
+    MainWindowJournal::attach(form);
     ReceiptReport::attach(form);
     form.show();
 
@@ -197,6 +199,7 @@ void TestHostileInput::headerAndGridTexts()
 void TestHostileInput::typedIntoTheFields()
 {
     MainWindow form(appDir());
+    MainWindowJournal::attach(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     ModalAnswerer answerer;
@@ -278,6 +281,7 @@ void TestHostileInput::numberTexts()
     QFETCH(QString, price);
     QFETCH(QString, expected);
     MainWindow form(appDir());
+    MainWindowJournal::attach(form);
     form.show();
     ModalAnswerer answerer;
     bool reported = false;
@@ -333,6 +337,7 @@ void TestHostileInput::typedAmounts()
     QFETCH(QString, amount);
     QFETCH(QString, expected);
     MainWindow form(appDir());
+    MainWindowJournal::attach(form);
     form.show();
     ModalAnswerer answerer;
     bool reported = false;

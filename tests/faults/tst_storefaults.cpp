@@ -9,6 +9,7 @@
 #include "report/dataset.h"
 #include "store/receiptstore.h"
 #include "ui/application.h"
+#include "ui/journal/mainwindowjournal.h"
 #include "ui/mainwindow/mainwindow.h"
 
 #include <QDir>
@@ -131,6 +132,7 @@ void TestStoreFaults::createForm()
 {
     m_window.reset();
     m_window = std::make_unique<MainWindow>(appDir());
+    MainWindowJournal::attach(*m_window);
     m_window->show();
 }
 

@@ -17,6 +17,7 @@
 #include "ui/designer/reportdesigner.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/mainwindow/receiptreport.h"
+#include "ui/journal/mainwindowjournal.h"
 #include "ui/mainwindow/mainwindow.h"
 
 #include <QDir>
@@ -87,6 +88,8 @@ void TestTemplateFaults::malformedTemplate()
     writeFile(templatePath(), bytes);
 
     MainWindow form(appDir());
+
+    MainWindowJournal::attach(form);
     ReceiptReport *receiptReport = ReceiptReport::attach(form);
     form.show();
     bool previewShown = false;
@@ -158,6 +161,8 @@ void TestTemplateFaults::templateBeyondLimits()
     const QString name = QString::fromUtf8(bytes.mid(nameAt, bytes.indexOf('"', nameAt) - nameAt));
 
     MainWindow form(appDir());
+
+    MainWindowJournal::attach(form);
     ReceiptReport::attach(form);
     form.show();
     int previews = 0;

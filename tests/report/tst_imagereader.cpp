@@ -1,3 +1,5 @@
+#include "fixturetools.h"
+
 #include "core/error.h"
 #include "form/formscan.h"
 #include "report/imagereader.h"
@@ -37,8 +39,6 @@ private Q_SLOTS:
     void fileDialogOffersWhatIsRead();
 
 private:
-    // Runs each command through sh in the test's folder; false (with a warning) when one fails.
-    bool make(const QStringList &commands);
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QByteArray contents(const QString &name) const;
     void cutTo(const QString &name, double fraction) const;
@@ -60,34 +60,7 @@ bool dark(const QImage &image, const QPointF &at)
     return qGray(image.pixel(at.toPoint())) < 96;
 }
 
-bool hasTools(const QStringList &programs, QString *missing)
-{
-    for (const QString &program : programs) {
-        if (QStandardPaths::findExecutable(program).isEmpty()) {
-            *missing = program;
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
-
-bool TestImageReader::make(const QStringList &commands)
-{
-    for (const QString &command : commands) {
-        QProcess process;
-        process.setWorkingDirectory(m_dir.path());
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0) {
-            qWarning("%s: %s", qPrintable(command), process.readAll().constData());
-            return false;
-        }
-    }
-    return true;
-}
 
 QByteArray TestImageReader::contents(const QString &name) const
 {
@@ -104,14 +77,13 @@ void TestImageReader::cutTo(const QString &name, double fraction) const
 void TestImageReader::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QString missing;
     // Debian imagemagick, libtiff-tools and libimage-exiftool-perl (scripts/packages.txt).
-    if (!hasTools({u"convert"_qs, u"ppm2tiff"_qs, u"tiffcp"_qs, u"tiff2pdf"_qs, u"tiffset"_qs,
-                   u"exiftool"_qs},
-                  &missing))
+    const QString missing = FixtureTools::missing({u"convert"_qs, u"ppm2tiff"_qs, u"tiffcp"_qs,
+                                                   u"tiff2pdf"_qs, u"tiffset"_qs, u"exiftool"_qs});
+    if (!missing.isEmpty())
         QSKIP(qPrintable(u"needs %1 to write the test files"_qs.arg(missing)));
     // The picture as ImageMagick draws it, and as the PPM that libtiff's ppm2tiff reads.
-    QVERIFY(make({u"convert -size %1x%2 xc:white -fill black -draw 'rectangle 20,20 99,69' "
+    QVERIFY(FixtureTools::run(m_dir.path(), {u"convert -size %1x%2 xc:white -fill black -draw 'rectangle 20,20 99,69' "
                   "-units PixelsPerInch -density 150 base.png"_qs.arg(BaseWidth)
                       .arg(BaseHeight),
                   u"convert -size 120x90 xc:gray50 second.png"_qs}));
@@ -187,7 +159,7 @@ void TestImageReader::readsFilesOfOtherPrograms()
     QFETCH(QPointF, dpi);
     QFETCH(QPointF, scale);
     QFETCH(QString, note);
-    QVERIFY(make(commands));
+    QVERIFY(FixtureTools::run(m_dir.path(), commands));
 
     const ScanImage::Scan scan = ScanImage::readFile(path(file), piaoju_form_scan());
     QCOMPARE(scan.image.size(), size);
@@ -244,7 +216,7 @@ void TestImageReader::refusesByNameAndCause()
     QFETCH(QString, file);
     QFETCH(double, keep);
     QFETCH(QString, cause);
-    QVERIFY(make(commands));
+    QVERIFY(FixtureTools::run(m_dir.path(), commands));
     if (keep < 0) {
         QFile cut(path(file));
         QVERIFY(cut.resize(cut.size() + qint64(keep)));
@@ -356,7 +328,7 @@ void TestImageReader::embeddedCopyStaysDisplayable()
 void TestImageReader::templatePicturesAreReadTheSameWay()
 {
     // What a scan is refused for, a picture in a template is refused for, with the same cause.
-    QVERIFY(make({u"convert base.png -quality 95 picture.jpg"_qs,
+    QVERIFY(FixtureTools::run(m_dir.path(), {u"convert base.png -quality 95 picture.jpg"_qs,
                   u"convert base.png -rotate -90 sideways.jpg"_qs,
                   u"exiftool -q -n -Orientation=6 -overwrite_original sideways.jpg"_qs}));
     cutTo(u"picture.jpg"_qs, 0.6);

@@ -11,7 +11,7 @@
 #include "fieldvalues.h"
 #include "newtemplate.h"
 #include "objectclipboard.h"
-#include "pagesetupdialog.h"
+#include "ui/paper/pagesetupdialog.h"
 #include "propertypanel.h"
 
 #include "core/error.h"
@@ -21,6 +21,7 @@
 #include "report/imagereader.h"
 #include "report/rasterimage.h"
 #include "report/receiptnumbercode.h"
+#include "ui/common/errorbox.h"
 #include "ui/paper/backgrounddialog.h"
 
 #include <QAction>
@@ -102,9 +103,10 @@ DesignerWindow::DesignerWindow(const report::Report &report, const QString &defa
     connect(m_document->undoStack(), &QUndoStack::cleanChanged, this,
             &DesignerWindow::updateTitle);
     connect(m_document, &DesignDocument::fileNameChanged, this, &DesignerWindow::updateTitle);
-    connect(m_fields, &FieldTree::fieldActivated, this, &DesignerWindow::insertField);
+    connect(m_fields, &FieldTree::fieldActivated, this,
+            ErrorBox::command(this, [this](const QString &field) { insertField(field); }));
     connect(m_scene, &DesignScene::bandEditRequested, this,
-            [this](int bandId) { bandSettings(bandId); });
+            ErrorBox::command(this, [this](int bandId) { bandSettings(bandId); }));
     connect(m_scene, &DesignScene::insertFinished, this, [this] {
         statusBar()->clearMessage();
         m_view->setFocus();
@@ -165,7 +167,8 @@ void DesignerWindow::createActions()
             action->setShortcut(key);
         if (icon != QStyle::SP_CustomBase)
             action->setIcon(style()->standardIcon(icon));
-        connect(action, &QAction::triggered, this, slot);
+        // The command shows its own failure; none reaches the signal that started it.
+        connect(action, &QAction::triggered, this, ErrorBox::command(this, slot));
         m_actions.insert(name, action);
         return action;
     };
@@ -323,7 +326,8 @@ void DesignerWindow::createMenusAndToolBars()
         QAction *bandAction = bands->addAction(BandDescription::typeName(type));
         bandAction->setObjectName(QStringLiteral("addBand%1").arg(int(type)));
         m_actions.insert(bandAction->objectName(), bandAction);
-        connect(bandAction, &QAction::triggered, this, [this, type] { addBand(int(type)); });
+        connect(bandAction, &QAction::triggered, this,
+                ErrorBox::command(this, [this, type] { addBand(int(type)); }));
     }
     insert->addActions({a("bandSettings"), a("removeBand")});
 
@@ -521,9 +525,9 @@ void DesignerWindow::pageSetup()
     const report::Page *page = m_scene->page();
     if (!page)
         return;
-    PageSetupDialog dialog(PageSetup::of(*page), this);
+    PageSetupDialog dialog(*page, this);
     if (dialog.exec() == QDialog::Accepted)
-        m_document->setPageSetup(m_scene->pageIndex(), dialog.pageSetup());
+        m_document->setPageSetup(m_scene->pageIndex(), PageSetup::of(dialog.page()));
 }
 
 void DesignerWindow::pageBackground()
@@ -786,16 +790,13 @@ void DesignerWindow::closeEvent(QCloseEvent *event)
             return;
         }
         if (answer == QMessageBox::Yes) {
-            try {
-                if (!save()) {
-                    event->ignore();
-                    return;
-                }
-            } catch (...) {
-                // The edits must not be lost with the window: stay, and let the application
-                // show why the file could not be written.
+            // The edits must not be lost with the window: when the file cannot be written, the
+            // box says why and the window stays.
+            bool saved = false;
+            ErrorBox::run(this, [&] { saved = save(); });
+            if (!saved) {
                 event->ignore();
-                throw;
+                return;
             }
         }
     }

@@ -1,6 +1,6 @@
 #include "itemgridview.h"
 
-#include "ui/mainwindow/errorbox.h"
+#include "ui/common/errorbox.h"
 #include "itemgriddelegate.h"
 #include "itemgridselectionmodel.h"
 #include "itemgridtable.h"

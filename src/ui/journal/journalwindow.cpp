@@ -8,6 +8,7 @@
 #include "core/outputpath.h"
 #include "journal/journaldatabase.h"
 #include "journal/scannednumbers.h"
+#include "ui/common/errorbox.h"
 #include "journal/journalxlsx.h"
 
 #include <QCheckBox>
@@ -144,7 +145,7 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(250);
-    connect(m_refreshTimer, &QTimer::timeout, this, &JournalWindow::refresh);
+    connect(m_refreshTimer, &QTimer::timeout, this, ErrorBox::command(this, [this] { refresh(); }));
     auto later = [this] { m_refreshTimer->start(); };
     connect(dateCheck, &QCheckBox::toggled, this, [this, later](bool on) {
         fromEdit->setEnabled(on);
@@ -169,7 +170,8 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
         dateCheck->setChecked(true);
     });
     // A keyboard-wedge scanner types a code's content and Enter: the receipt it names opens.
-    connect(textEdit, &QLineEdit::returnPressed, this, &JournalWindow::openScanned);
+    connect(textEdit, &QLineEdit::returnPressed, this,
+            ErrorBox::command(this, [this] { openScanned(); }));
     // Enter (or a double click) opens the receipt to be printed again.
     connect(m_view, &QTableView::activated, this, [this] { openCurrent(false); });
     connect(reprintButton, &QPushButton::clicked, this, [this] { openCurrent(false); });

@@ -11,7 +11,7 @@
 #include "journal/journalsettings.h"
 #include "journal/journalsyncer.h"
 #include "ui/itemgrid/itemgridview.h"
-#include "ui/mainwindow/errorbox.h"
+#include "ui/common/errorbox.h"
 #include "ui/mainwindow/mainwindow.h"
 
 #include <QAbstractItemView>
@@ -67,9 +67,10 @@ MainWindowJournal::MainWindowJournal(MainWindow *mainWindow)
     m_journal->database().setConnectTimeout(2);
 
     m_button = mainWindow->addToolButton(u"journalButton"_qs, u"票据记录"_qs, JournalIcon::icon());
-    connect(m_button, &QToolButton::clicked, this, &MainWindowJournal::showWindow);
+    connect(m_button, &QToolButton::clicked, this,
+            ErrorBox::command(mainWindow, [this] { showWindow(); }));
     mainWindow->bindKey(m_button, u"票据记录"_qs, windowKey());
-    auto *batch = new QShortcut(batchKey(), mainWindow);
+    auto *batch = new QShortcut(batchPrintKey(), mainWindow);
     batch->setObjectName(u"batchKey"_qs);
     connect(batch, &QShortcut::activated, this, &MainWindowJournal::showBatch);
 
@@ -115,6 +116,12 @@ MainWindowJournal::MainWindowJournal(MainWindow *mainWindow)
         }
     }
     showStatus();
+    mainWindow->setReceiptJournal(this);
+}
+
+MainWindowJournal *MainWindowJournal::attach(MainWindow &form)
+{
+    return new MainWindowJournal(&form);
 }
 
 MainWindowJournal::~MainWindowJournal()
@@ -261,8 +268,14 @@ void MainWindowJournal::issue()
     }
     if (!reprint && !record.header.number.trimmed().isEmpty())
         m_lastIssuedNumber = record.header.number;
-    if (m_window)
-        m_window->refresh();
+    // The receipt is kept: a list that cannot be read again now must not stop it from leaving.
+    if (m_window) {
+        try {
+            m_window->refresh();
+        } catch (const Error &error) {
+            readFailed(error.message());
+        }
+    }
     showStatus();
 }
 
@@ -322,7 +335,10 @@ void MainWindowJournal::showWindow()
         m_window = new JournalWindow(m_journal->database(), m_mainWindow);
         m_window->setTemplatePath(m_mainWindow->templatePath());
         m_window->setProtectedFiles(m_journal->files() + QStringList{m_mainWindow->templatePath()});
-        connect(m_window, &JournalWindow::openRequested, this, &MainWindowJournal::openReceipt);
+        connect(m_window, &JournalWindow::openRequested, this,
+                ErrorBox::command(m_window, [this](const JournalRecord &record, bool asNew) {
+                    openReceipt(record, asNew);
+                }));
         connect(m_window, &JournalWindow::batchRequested, this, &MainWindowJournal::showBatch);
     }
     m_window->show();

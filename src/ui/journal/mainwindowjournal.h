@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/journalrecord.h"
+#include "ui/mainwindow/receiptjournal.h"
 
 #include <QDeadlineTimer>
 #include <QKeySequence>
@@ -24,15 +25,19 @@ class MainWindow;
 // its preview), proposes the next receipt number when the form is cleared, asks before a number
 // is used twice, completes customers and items, shows how many receipts wait to be sent, and
 // opens the 票据记录 window. A receipt the journal cannot take is not issued: its print stops.
-class MainWindowJournal : public QObject
+class MainWindowJournal : public QObject, public ReceiptJournal
 {
     Q_OBJECT
 
 public:
-    // Adds the 票据记录 button after the window's toolbar buttons. The journal is the journal/url
-    // setting, else journal.db beside the receipt database.
+    // Adds the 票据记录 button after the window's toolbar buttons and becomes the window's
+    // receipt journal; a child of the window. The journal is the journal/url setting, else
+    // journal.db beside the receipt database.
     explicit MainWindowJournal(MainWindow *mainWindow);
     ~MainWindowJournal() override;
+
+    // Attaches a journal to form (as the program does at start-up) and returns it, owned by form.
+    static MainWindowJournal *attach(MainWindow &form);
 
     Journal &journal() { return *m_journal; }
     QToolButton *button() const { return m_button; }
@@ -40,22 +45,24 @@ public:
 
     // Before the receipt is stored: false when its number is held by another receipt and the
     // operator chose not to print.
-    bool confirmNumber();
+    bool confirmNumber() override;
     // After the receipt is stored: remembers it as stored, not yet issued.
-    void stored();
+    void stored() override;
     // Right before the stored receipt leaves for the customer (its preview prints or exports it):
     // keeps it in the journal, as a new receipt or a reprint. Throws Error when neither the
     // journal nor its outbox takes it; then nothing must leave.
-    void issue();
+    void issue() override;
     // 清空: the next number after the last receipt issued here, else after the journal's newest,
     // into 发票号码. Never throws; an empty journal proposes nothing.
-    void proposeNextNumber();
+    void proposeNextNumber() override;
     // Where the journal is, as the help names it.
-    QString journalPlace() const;
+    QString journalPlace() const override;
     // The key that opens 票据记录.
     static QKeySequence windowKey() { return QKeySequence(Qt::CTRL | Qt::Key_J); }
     // The key of 批量打印… (the main window has no menu for it).
-    static QKeySequence batchKey() { return QKeySequence(Qt::CTRL | Qt::Key_B); }
+    static QKeySequence batchPrintKey() { return QKeySequence(Qt::CTRL | Qt::Key_B); }
+    QKeySequence journalKey() const override { return windowKey(); }
+    QKeySequence batchKey() const override { return batchPrintKey(); }
 
     // Fills the entry form with a receipt of the journal: as it was (to print it again) or as a
     // new receipt (today's date, no number).

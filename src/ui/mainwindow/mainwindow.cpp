@@ -1,12 +1,12 @@
 #include "mainwindow.h"
 
 #include "datepicker.h"
-#include "errorbox.h"
+#include "ui/common/errorbox.h"
 #include "icons.h"
 #include "printchecks.h"
 #include "ui/itemgrid/itemgridview.h"
+#include "receiptjournal.h"
 #include "resizer.h"
-#include "ui/journal/mainwindowjournal.h"
 
 #include "core/error.h"
 #include "core/itemgrid.h"
@@ -32,7 +32,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include <exception>
 #include <limits>
 
 namespace {
@@ -79,11 +78,10 @@ MainWindow::MainWindow(const QString &appDir, QWidget *parent)
     // The capitals field shows what the line rule works out; the operator may still type in it.
     connect(m_grid, &ItemGrid::capitalsChanged, capitalsEdit, &QLineEdit::setText);
     connect(customerEdit, &QLineEdit::textEdited, this, &MainWindow::customerEdited);
-    m_journal = new MainWindowJournal(this);
     printStatus = new QLabel(toolBar);
     printStatus->setObjectName(QStringLiteral("printStatus"));
     printStatus->setContentsMargins(8, 0, 8, 0);
-    addToolBarWidget(printStatus);
+    m_printStatusAction = toolBar->addWidget(printStatus);
     customerEdit->installEventFilter(this);
     addressEdit->installEventFilter(this);
 
@@ -94,14 +92,8 @@ MainWindow::MainWindow(const QString &appDir, QWidget *parent)
 
     dateEdit->setFocus();
 
-    // Creation is not dispatched as an event, so its error is shown here; the window still opens.
-    try {
-        openStore();
-    } catch (const Error &error) {
-        ErrorBox::show(nullptr, error.message());
-    } catch (const std::exception &error) {
-        ErrorBox::show(nullptr, QString::fromUtf8(error.what()));
-    }
+    // An error opening the store is shown; the window still opens.
+    ErrorBox::run(nullptr, [this] { openStore(); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -129,7 +121,8 @@ void MainWindow::buildToolBar()
     auto addButton = [this](const char *name, const QString &caption, const QIcon &icon,
                             void (MainWindow::*handler)()) {
         QToolButton *button = addToolButton(QString::fromLatin1(name), caption, icon);
-        connect(button, &QToolButton::clicked, this, handler);
+        connect(button, &QToolButton::clicked, this,
+                ErrorBox::command(this, [this, handler] { (this->*handler)(); }));
         return button;
     };
     designButton = addButton("designButton", QStringLiteral("板面设计"), Icons::design(),
@@ -147,7 +140,7 @@ void MainWindow::buildToolBar()
     vendorButton->setToolTip(QStringLiteral("短信平台（帮助：%1）").arg(helpKey().toString(QKeySequence::NativeText)));
     auto *help = new QShortcut(helpKey(), this);
     help->setObjectName(QStringLiteral("helpKey"));
-    connect(help, &QShortcut::activated, this, &MainWindow::showHelp);
+    connect(help, &QShortcut::activated, this, ErrorBox::command(this, [this] { showHelp(); }));
 }
 
 void MainWindow::bindKey(QToolButton *button, const QString &command, const QKeySequence &key)
@@ -255,13 +248,17 @@ QToolButton *MainWindow::addToolButton(const QString &objectName, const QString 
     button->setFocusPolicy(Qt::NoFocus);
     button->setMinimumSize(55, 52);
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    toolBar->addWidget(button);
+    addToolBarWidget(button);
     return button;
 }
 
 void MainWindow::addToolBarWidget(QWidget *widget)
 {
-    toolBar->addWidget(widget);
+    // What is added comes before the print status, which stays last.
+    if (m_printStatusAction)
+        toolBar->insertWidget(m_printStatusAction, widget);
+    else
+        toolBar->addWidget(widget);
 }
 
 void MainWindow::setCustomerCompleter(QCompleter *completer)
@@ -329,7 +326,8 @@ void MainWindow::clearEntry()
     // The next receipt's own typing starts with its customer; its number is proposed now, not
     // over the receipt just printed.
     customerEdit->setFocus(Qt::OtherFocusReason);
-    m_journal->proposeNextNumber();
+    if (m_journal)
+        m_journal->proposeNextNumber();
     printStatus->clear();
 }
 
@@ -370,11 +368,12 @@ void MainWindow::print()
         PrintChecks::explainEmptyReceipt(this, *m_grid);
     else if (!PrintChecks::confirmUnnamedLines(this, *m_grid))
         return;
-    if (!m_journal->confirmNumber())
+    if (m_journal && !m_journal->confirmNumber())
         return;
     m_store->replaceReceipt(header(), *m_grid);
     // Stored, not issued: the journal takes the receipt when its preview prints or exports it.
-    m_journal->stored();
+    if (m_journal)
+        m_journal->stored();
     printStatus->clear();
     if (m_showReport)
         m_showReport();
@@ -382,7 +381,8 @@ void MainWindow::print()
 
 void MainWindow::issueStoredReceipt()
 {
-    m_journal->issue();
+    if (m_journal)
+        m_journal->issue();
 }
 
 QString MainWindow::printJobName() const
@@ -403,15 +403,18 @@ QString MainWindow::statusText() const
 void MainWindow::showHelp()
 {
     const auto key = [](const QKeySequence &k) { return k.toString(QKeySequence::NativeText); };
-    const QList<HelpDialog::Key> keys{
+    QList<HelpDialog::Key> keys{
         {QStringLiteral("打印（打开预览；预览中再按一次打印，Enter 确认打印机）"), key(printKey())},
         {QStringLiteral("清空（开始下一张票据）"), key(clearKey())},
         {QStringLiteral("板面设计"), key(designKey())},
-        {QStringLiteral("票据记录"), key(MainWindowJournal::windowKey())},
-        {QStringLiteral("批量打印…（从表格文件打印多张票据）"), key(MainWindowJournal::batchKey())},
-        {QStringLiteral("帮助"), key(helpKey())},
     };
-    HelpDialog dialog({databasePath(), templatePath(), m_journal->journalPlace()}, keys, this);
+    if (m_journal) {
+        keys.append({QStringLiteral("票据记录"), key(m_journal->journalKey())});
+        keys.append({QStringLiteral("批量打印…（从表格文件打印多张票据）"), key(m_journal->batchKey())});
+    }
+    keys.append({QStringLiteral("帮助"), key(helpKey())});
+    HelpDialog dialog({databasePath(), templatePath(), m_journal ? m_journal->journalPlace() : QString()},
+                      keys, this);
     dialog.exec();
 }
 

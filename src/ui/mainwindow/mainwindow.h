@@ -7,8 +7,8 @@
 #include <memory>
 
 class ItemGrid;
+class QAction;
 class ItemGridView;
-class MainWindowJournal;
 class QComboBox;
 class QCompleter;
 class QDateEdit;
@@ -18,12 +18,13 @@ class QLabel;
 class QLineEdit;
 class QToolBar;
 class QToolButton;
+class ReceiptJournal;
 class ReceiptStore;
 class Resizer;
 struct ReceiptHeader;
 
 // The main window: the toolbar of commands over the receipt header fields and the item grid.
-// The commands throw, and the application object shows the error.
+// The commands throw; the buttons and keys that start them show the error (ErrorBox::run).
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -44,16 +45,19 @@ public:
     ItemGrid &grid() const { return *m_grid; }
     ItemGridView &gridView() const { return *itemGrid; }
     ReceiptStore &store() const { return *m_store; }
-    // Every print kept, numbering, completion and the 票据记录 window.
-    MainWindowJournal &journal() const { return *m_journal; }
+    // The journal that keeps every receipt issued, set by the journal as it attaches itself
+    // (null until then; the window then keeps nothing). The window does not own it.
+    ReceiptJournal *receiptJournal() const { return m_journal; }
+    void setReceiptJournal(ReceiptJournal *journal) { m_journal = journal; }
 
     // The receipt's header as the fields show it (the capitals as typed). setHeader fills every
     // field; a field that already shows its value is left alone (its cursor and undo stay).
     ReceiptHeader header() const;
     void setHeader(const ReceiptHeader &header);
 
-    // What the journal adds: a command button after the toolbar's own, a widget after that, and
-    // the completion of the customer field (customerEdited reports each text typed there).
+    // What the journal adds: a command button after the toolbar's own, a widget after that (both
+    // before the print status), and the completion of the customer field (customerEdited reports
+    // each text typed there).
     QToolButton *addToolButton(const QString &objectName, const QString &caption,
                                const QIcon &icon);
     void addToolBarWidget(QWidget *widget);
@@ -147,7 +151,8 @@ private:
     QString m_appDir;
     ItemGrid *m_grid;
     std::unique_ptr<ReceiptStore> m_store;
-    MainWindowJournal *m_journal = nullptr;
+    QAction *m_printStatusAction = nullptr;
+    ReceiptJournal *m_journal = nullptr;
     std::function<void()> m_showReport;
     std::function<void()> m_designReport;
     bool m_shown = false;

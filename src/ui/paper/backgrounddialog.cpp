@@ -5,6 +5,7 @@
 #include "report/bandplacement.h"
 #include "report/page.h"
 #include "report/scanimage.h"
+#include "ui/common/errorbox.h"
 #include "ui/paper/scanview.h"
 
 #include <QDialogButtonBox>
@@ -123,8 +124,9 @@ BackgroundDialog::BackgroundDialog(const report::PageBackground &current, const 
     layout->addWidget(m_message);
     layout->addWidget(m_buttons);
 
-    connect(choose, &QPushButton::clicked, this, &BackgroundDialog::chooseFile);
-    connect(remove, &QPushButton::clicked, this, &BackgroundDialog::removeBackground);
+    connect(choose, &QPushButton::clicked, this, ErrorBox::command(this, [this] { chooseFile(); }));
+    connect(remove, &QPushButton::clicked, this,
+            ErrorBox::command(this, [this] { removeBackground(); }));
     connect(turn, &QPushButton::clicked, this, [this] {
         try {
             turnRight();
@@ -132,8 +134,9 @@ BackgroundDialog::BackgroundDialog(const report::PageBackground &current, const 
             setRefused(error.message());
         }
     });
-    connect(m_view, &ScanView::clicked, this, &BackgroundDialog::imageClicked);
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &BackgroundDialog::accept);
+    connect(m_view, &ScanView::clicked, this,
+            ErrorBox::command(this, [this](const QPointF &pixel) { imageClicked(pixel); }));
+    connect(m_buttons, &QDialogButtonBox::accepted, this, ErrorBox::command(this, [this] { accept(); }));
     connect(m_buttons, &QDialogButtonBox::rejected, this, &BackgroundDialog::reject);
 
     m_message->setText(QStringLiteral("底图只在设计时显示在对象下面，不会打印，也不会导出。"));

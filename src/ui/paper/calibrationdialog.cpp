@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "form/calibrationpage.h"
+#include "ui/common/errorbox.h"
 #include "ui/paper/calibrationpageprinter.h"
 
 #include <QComboBox>
@@ -98,10 +99,13 @@ CalibrationDialog::CalibrationDialog(const QStringList &printerNames, const QStr
     bottom->addWidget(m_buttons);
     layout->addLayout(bottom);
 
-    connect(m_printerBox, &QComboBox::currentTextChanged, this, &CalibrationDialog::printerChanged);
-    connect(m_printButton, &QPushButton::clicked, this, &CalibrationDialog::printPage);
-    connect(m_resetButton, &QPushButton::clicked, this, &CalibrationDialog::resetCalibration);
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &CalibrationDialog::accept);
+    // Saving a calibration may fail (settings not writable): the box says so, the dialog stays.
+    connect(m_printerBox, &QComboBox::currentTextChanged, this,
+            ErrorBox::command(this, [this] { printerChanged(); }));
+    connect(m_printButton, &QPushButton::clicked, this, ErrorBox::command(this, [this] { printPage(); }));
+    connect(m_resetButton, &QPushButton::clicked, this,
+            ErrorBox::command(this, [this] { resetCalibration(); }));
+    connect(m_buttons, &QDialogButtonBox::accepted, this, ErrorBox::command(this, [this] { accept(); }));
     connect(m_buttons, &QDialogButtonBox::rejected, this, &CalibrationDialog::reject);
     printerChanged();
 }

@@ -9,10 +9,11 @@
 #include "report/printoptions.h"
 #include "report/reportexport.h"
 #include "ui/paper/calibrationdialog.h"
+#include "ui/common/errorbox.h"
 #include "ui/paper/overflowwarning.h"
+#include "ui/paper/pagesetupdialog.h"
 #include "ui/preview/findbar.h"
 #include "ui/preview/outlinepanel.h"
-#include "ui/preview/pagesetupdialog.h"
 #include "ui/preview/pageview.h"
 #include "ui/preview/preparationprogress.h"
 #include "ui/preview/previewicons.h"
@@ -124,8 +125,10 @@ PreviewWindow::PreviewWindow(const report::Report &report,
     connect(m_view, &PageView::currentPageChanged, this, &PreviewWindow::pageChanged);
     connect(m_view, &PageView::zoomChanged, this, &PreviewWindow::zoomChanged);
     connect(m_outline, &OutlinePanel::pageActivated, m_view, &PageView::goToPage);
-    connect(m_findBar, &FindBar::findNext, this, [this] { findAgain(true); });
-    connect(m_findBar, &FindBar::findPrevious, this, [this] { findAgain(false); });
+    connect(m_findBar, &FindBar::findNext, this,
+            ErrorBox::command(this, [this] { findAgain(true); }));
+    connect(m_findBar, &FindBar::findPrevious, this,
+            ErrorBox::command(this, [this] { findAgain(false); }));
     connect(m_findBar, &FindBar::criteriaChanged, this, [this] {
         // Typing searches as it goes, from the page being read.
         m_findPage = m_view->currentPage();
@@ -185,7 +188,22 @@ void PreviewWindow::buildToolBar()
     m_toolBar->setMovable(false);
 
     const auto shown = [this](Button button) { return m_settings.previewButtons.testFlag(button); };
-    const auto action = [this](const char *name, const QString &text, Icon icon,
+    // Each command shows its own failure; none reaches the signal that started it.
+    const auto command = [this](auto slot) {
+        return ErrorBox::command(this, [this, slot](auto &&...arguments) {
+            if constexpr (std::is_member_function_pointer_v<decltype(slot)>) {
+                if constexpr (std::is_invocable_v<decltype(slot), PreviewWindow *, decltype(arguments)...>)
+                    std::invoke(slot, this, arguments...);
+                else
+                    std::invoke(slot, this);
+            } else if constexpr (std::is_invocable_v<decltype(slot), decltype(arguments)...>) {
+                slot(arguments...);
+            } else {
+                slot();
+            }
+        });
+    };
+    const auto action = [this, command](const char *name, const QString &text, Icon icon,
                                const QKeySequence &key, auto slot) {
         auto *a = new QAction(PreviewIcons::icon(icon), text, this);
         a->setObjectName(QString::fromLatin1(name));
@@ -195,7 +213,7 @@ void PreviewWindow::buildToolBar()
         }
         // Shortcuts work even where a button is hidden by the settings.
         QDialog::addAction(a);
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, command(slot));
         return a;
     };
 
@@ -209,13 +227,13 @@ void PreviewWindow::buildToolBar()
     exportAction->setObjectName(QStringLiteral("actionExport"));
     auto *exportMenu = new QMenu(this);
     QAction *pdf = exportMenu->addAction(QStringLiteral("PDF 文件…"), this,
-                                         &PreviewWindow::exportPdfClicked);
+                                         command(&PreviewWindow::exportPdfClicked));
     pdf->setObjectName(QStringLiteral("actionExportPdf"));
     QAction *png = exportMenu->addAction(QStringLiteral("PNG 图片…"), this,
-                                         &PreviewWindow::exportPngClicked);
+                                         command(&PreviewWindow::exportPngClicked));
     png->setObjectName(QStringLiteral("actionExportPng"));
     exportAction->setMenu(exportMenu);
-    connect(exportAction, &QAction::triggered, this, &PreviewWindow::exportPdfClicked);
+    connect(exportAction, &QAction::triggered, this, command(&PreviewWindow::exportPdfClicked));
 
     QAction *zoomIn = action("actionZoomIn", QStringLiteral("放大"), Icon::ZoomIn,
                              QKeySequence::ZoomIn, [this] { m_view->zoomIn(); });
@@ -253,23 +271,25 @@ void PreviewWindow::buildToolBar()
     m_zoomBox->addItem(PageWidthText);
     m_zoomBox->addItem(WholePageText);
     m_zoomBox->setMinimumContentsLength(6);
-    connect(m_zoomBox, &QComboBox::textActivated, this, &PreviewWindow::zoomEntered);
+    connect(m_zoomBox, &QComboBox::textActivated, this,
+            command([this](const QString &text) { zoomEntered(text); }));
     // A typed value that is not in the list is not "activated": take it on Enter.
     connect(m_zoomBox->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { zoomEntered(m_zoomBox->currentText()); });
+            command([this] { zoomEntered(m_zoomBox->currentText()); }));
 
     QAction *find = action("actionFind", QStringLiteral("查找"), Icon::Find, QKeySequence::Find,
                            &PreviewWindow::findClicked);
     auto *findNextKey = new QShortcut(QKeySequence::FindNext, this);
-    connect(findNextKey, &QShortcut::activated, this, [this] { findAgain(true); });
+    connect(findNextKey, &QShortcut::activated, this, command([this] { findAgain(true); }));
     auto *findPreviousKey = new QShortcut(QKeySequence::FindPrevious, this);
-    connect(findPreviousKey, &QShortcut::activated, this, [this] { findAgain(false); });
+    connect(findPreviousKey, &QShortcut::activated, this, command([this] { findAgain(false); }));
 
     m_outlineAction = action("actionOutline", QStringLiteral("大纲"), Icon::Outline, QKeySequence(),
                              &PreviewWindow::outlineToggled);
     m_outlineAction->setCheckable(true);
     disconnect(m_outlineAction, &QAction::triggered, this, nullptr);
-    connect(m_outlineAction, &QAction::toggled, this, &PreviewWindow::outlineToggled);
+    connect(m_outlineAction, &QAction::toggled, this,
+            command([this](bool on) { outlineToggled(on); }));
     m_pageSetupAction = action("actionPageSetup", QStringLiteral("页面设置"), Icon::PageSetup,
                                QKeySequence(), &PreviewWindow::pageSetup);
 

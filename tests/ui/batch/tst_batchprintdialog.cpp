@@ -1,4 +1,4 @@
-#include "../../cli/printqueue.h"
+#include "printqueue.h"
 
 #include "batch/batchtable.h"
 #include "core/itemgrid.h"

@@ -3,6 +3,8 @@
 // layouts for the common form papers and short field labels on the canvas.
 
 #include "memorydataset.h"
+#include "mousedrag.h"
+#include "pdfwords.h"
 
 #include "ui/designer/designdocument.h"
 #include "ui/designer/designerwindow.h"
@@ -28,6 +30,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,12 +176,9 @@ void TestDesignerForm::drag(const QPointF &fromMm, const QPointF &toMm, bool che
     const QPoint from = at(fromMm);
     const QPoint to = from + m_window->view()->mapFromScene(toMm)
         - m_window->view()->mapFromScene(fromMm);
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
-    for (int i = 1; i <= 4; ++i)
-        QTest::mouseMove(viewport, from + (to - from) * i / 4);
-    m_guidesSeen = !m_window->scene()->snapGuides().isEmpty();
     Q_UNUSED(checkGuides);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    mouseDrag(viewport, from, to, 4,
+              [this] { m_guidesSeen = !m_window->scene()->snapGuides().isEmpty(); });
 }
 
 void TestDesignerForm::objectsSitWhereTheFirstPagePrintsThem_data()
@@ -228,19 +228,13 @@ void TestDesignerForm::objectsSitWhereThePdfPrintsThem()
     MemoryDataset data = receiptDataset(1);
     const QString pdf = m_dir.filePath(QStringLiteral("receipt.pdf"));
     report::ReportExport::toPdf(report::LayoutEngine::prepare(report, &data), pdf);
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!pdftotext.waitForStarted())
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
-    QVERIFY(pdftotext.waitForFinished());
-    const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
-    constexpr double mmPerPoint = 25.4 / 72.0;
+    const QList<PdfWords::Page> pages = PdfWords::read(pdf);
+    QVERIFY(!pages.isEmpty());
     QHash<QString, QPointF> words;
-    for (const QRegularExpressionMatch &match : word.globalMatch(html))
-        words.insert(match.captured(3), QPointF(match.captured(1).toDouble(),
-                                                match.captured(2).toDouble()) * mmPerPoint);
+    for (const PdfWords::Word &word : pages.first().words)
+        words.insert(word.text, word.rect.topLeft());
 
     const QStringList labels = {QStringLiteral("顾客名称："), QStringLiteral("地址："),
                                 QStringLiteral("单位"), QStringLiteral("数量"),

@@ -2,6 +2,8 @@
 // objects and bands to exact millimetres; closing asks about unsaved changes; a missing template
 // opens a blank page that saving creates.
 
+#include "mousedrag.h"
+
 #include "ui/designer/designdocument.h"
 #include "ui/designer/designerwindow.h"
 #include "ui/designer/designitems.h"
@@ -164,10 +166,7 @@ void TestDesignerWindow::dragMovesObjectOneUndoStep()
     const double perMm = m_window->view()->pixelsPerMm();
     // About 5.2 mm right and 3.1 mm down; the 1 mm grid makes it exactly 5 and 3.
     const QPoint to = from + QPoint(qRound(5.2 * perMm), qRound(3.1 * perMm));
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
-    for (int i = 1; i <= 4; ++i)
-        QTest::mouseMove(viewport, from + (to - from) * i / 4);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    mouseDrag(viewport, from, to, 4);
 
     const QRectF moved = m_window->document()->report().object(id)->geometry;
     COMPARE_MM(moved.x(), start.x() + 5.0);
@@ -201,10 +200,7 @@ void TestDesignerWindow::dragIntoAnotherBand()
     const QPoint from = viewportPoint(grab);
     // 35 mm down: out of the 48 mm title band into the master band below it.
     const QPoint to = from + QPoint(0, qRound(35.0 * m_window->view()->pixelsPerMm()));
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
-    for (int i = 1; i <= 5; ++i)
-        QTest::mouseMove(viewport, from + (to - from) * i / 5);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    mouseDrag(viewport, from, to, 5);
 
     QCOMPARE(document->report().bandOfObject(id), master);
     // Same place on the page, now measured from the master band's top.
@@ -300,10 +296,7 @@ void TestDesignerWindow::handleDragResizes()
     const QPoint from = viewportPoint(scene->objectSceneRect(id).bottomRight());
     const double perMm = m_window->view()->pixelsPerMm();
     const QPoint to = from + QPoint(qRound(-9.8 * perMm), qRound(2.1 * perMm));
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(viewport, (from + to) / 2);
-    QTest::mouseMove(viewport, to);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    mouseDrag(viewport, from, to);
     const QRectF g = m_window->document()->report().object(id)->geometry;
     COMPARE_MM(g.x(), start.x());
     COMPARE_MM(g.y(), start.y());
@@ -323,10 +316,7 @@ void TestDesignerWindow::bandEdgeDragResizesBand()
     // Grab the edge in the label column, where no object sits.
     const QPoint from = viewportPoint(QPointF(-20.0, strip.bottom()));
     const QPoint to = from + QPoint(0, qRound(4.2 * m_window->view()->pixelsPerMm()));
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(viewport, (from + to) / 2);
-    QTest::mouseMove(viewport, to);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    mouseDrag(viewport, from, to);
     COMPARE_MM(m_window->document()->report().band(master.id)->height, master.height + 4.0);
     // The page footer stays on the bottom margin, where it prints.
     const report::Page &page = before.page(0);
@@ -340,10 +330,7 @@ void TestDesignerWindow::bandEdgeDragResizesBand()
     const QRectF footerStrip = scene->bandSceneRect(footer);
     const QPoint top = viewportPoint(QPointF(-20.0, footerStrip.top()));
     const QPoint up = top - QPoint(0, qRound(3.1 * m_window->view()->pixelsPerMm()));
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, top);
-    QTest::mouseMove(viewport, (top + up) / 2);
-    QTest::mouseMove(viewport, up);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, up);
+    mouseDrag(viewport, top, up);
     COMPARE_MM(m_window->document()->report().band(footer)->height, page.bands.at(2).height + 3.0);
     COMPARE_MM(scene->bandSceneRect(footer).top(), footerStrip.top() - 3.0);
     COMPARE_MM(scene->bandSceneRect(footer).bottom(), footerStrip.bottom());
@@ -372,10 +359,7 @@ void TestDesignerWindow::clickShiftClickAndRubberBand()
     const QRectF both = scene->objectSceneRect(unit).united(scene->objectSceneRect(quantity));
     const QPoint from = viewportPoint(both.topLeft() - QPointF(1.0, 0.8));
     const QPoint to = viewportPoint(both.bottomRight() + QPointF(1.0, 0.8));
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(viewport, (from + to) / 2);
-    QTest::mouseMove(viewport, to);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    mouseDrag(viewport, from, to);
     QList<int> selected = scene->selectedObjectIds();
     std::sort(selected.begin(), selected.end());
     QList<int> expected{unit, quantity};

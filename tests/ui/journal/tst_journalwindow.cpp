@@ -102,8 +102,9 @@ class TestJournalWindow : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<MainWindow> m_window;
+    MainWindowJournal *m_journal = nullptr; // owned by m_window
 
-    MainWindowJournal &hook() { return m_window->journal(); }
+    MainWindowJournal &hook() { return *m_journal; }
 
     // 250 receipts: 200 in November for 张三 (墨盒, 10 each), 50 on 1 December for 李四 (纸, 99.5).
     void fill()
@@ -128,6 +129,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         QFile::copy(QStringLiteral(PIAOJU_TEMPLATE), m_dir->filePath(u"printpf.fr3"_qs));
         m_window = std::make_unique<MainWindow>(m_dir->path() + u'/');
+        m_journal = MainWindowJournal::attach(*m_window);
         // The preview stands in as printing at once: what print() stores is issued.
         m_window->setShowReport([this] { m_window->issueStoredReceipt(); });
         m_window->show();

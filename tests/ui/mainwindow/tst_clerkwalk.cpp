@@ -2,7 +2,7 @@
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/receiptreport.h"
 
-#include "../../cli/printqueue.h"
+#include "printqueue.h"
 #include "widgetnamed.h"
 
 #include "core/itemgrid.h"
@@ -198,12 +198,13 @@ void TestClerkWalk::fiveReceiptsFromTheKeyboard()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(QFile::copy(QStringLiteral(PIAOJU_TEMPLATE), m_dir->filePath(u"printpf.fr3"_s)));
     m_form = std::make_unique<MainWindow>(m_dir->path() + u'/');
+    MainWindowJournal &formJournal = *MainWindowJournal::attach(*m_form);
     ReceiptReport::attach(*m_form);
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     ItemGridView &grid = m_form->gridView();
-    JournalDatabase &journal = m_form->journal().journal().database();
+    JournalDatabase &journal = formJournal.journal().database();
     const auto number = [this](int n) { return m_prefix + u"%1"_s.arg(n, 4, 10, QChar(u'0')); };
     // One line of the grid: each cell typed, Enter after it (the amount cell is passed by Enter
     // too); the last line ends in the price's cell neighbour.
@@ -279,7 +280,7 @@ void TestClerkWalk::fiveReceiptsFromTheKeyboard()
 
     // 3. The last receipt printed again from 票据记录: Enter on the newest opens it, then print.
     press(Qt::Key_J, Qt::ControlModifier);
-    JournalWindow *window = m_form->journal().window();
+    JournalWindow *window = formJournal.window();
     QVERIFY(window);
     QTRY_VERIFY(window->isActiveWindow());
     QCOMPARE(window->model().record(window->view()->currentIndex().row()).header.number, number(2));

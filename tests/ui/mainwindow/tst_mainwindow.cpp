@@ -4,8 +4,9 @@
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "ui/application.h"
-#include "ui/mainwindow/errorbox.h"
+#include "ui/common/errorbox.h"
 #include "ui/itemgrid/itemgridview.h"
+#include "ui/journal/mainwindowjournal.h"
 #include "ui/mainwindow/printchecks.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "widgetnamed.h"
@@ -156,6 +157,7 @@ void TestMainWindow::cleanup()
 void TestMainWindow::showWindow()
 {
     m_window = std::make_unique<MainWindow>(m_dir->path() + u'/');
+    MainWindowJournal::attach(*m_window);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
@@ -625,7 +627,7 @@ void TestMainWindow::commandErrorIsShownAndTheProgramCarriesOn()
     ErrorBoxWatcher watcher;
     m_window->setShowReport([] { throw Error(u"报表模板无法打开，请检查 printpf.fr3"_s); });
 
-    // The exception leaves the button's clicked handler and reaches the application object.
+    // The failure is shown where the command started; nothing reaches the signal that ran it.
     QTest::mouseClick(widgetNamed<QToolButton>(*m_window, "printButton"), Qt::LeftButton);
     QCOMPARE(watcher.texts, QStringList{u"报表模板无法打开，请检查 printpf.fr3."_s});
     QCOMPARE(watcher.captions,

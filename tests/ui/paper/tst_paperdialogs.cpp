@@ -4,8 +4,8 @@
 #include "ui/paper/overflowwarning.h"
 #include "ui/paper/scanview.h"
 
-#include "../../report/flatbedscan.h"
-#include "../../report/syntheticscan.h"
+#include "flatbedscan.h"
+#include "syntheticscan.h"
 
 #include "core/error.h"
 #include "form/scanregistration.h"

@@ -1,6 +1,7 @@
 #include "ui/preview/previewwindow.h"
 
 #include "pdfink.h"
+#include "pdfwords.h"
 #include "previewtesthelpers.h"
 
 #include "core/error.h"
@@ -26,46 +27,6 @@
 using namespace PreviewTest;
 
 namespace {
-
-constexpr double PointsPerMm = 72.0 / 25.4;
-
-// A word as pdftotext -bbox places it, in mm from the sheet's top-left corner.
-struct Word
-{
-    QString text;
-    QRectF rect;
-};
-
-struct PdfPage
-{
-    QSizeF size; // mm
-    QList<Word> words;
-};
-
-QList<PdfPage> readBoxes(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    QList<PdfPage> pages;
-    QXmlStreamReader xml(process.readAllStandardOutput());
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const auto number = [&xml](const char *name) {
-            return xml.attributes().value(QLatin1String(name)).toDouble() / PointsPerMm;
-        };
-        if (xml.name() == QLatin1String("page")) {
-            pages.append({QSizeF(number("width"), number("height")), {}});
-        } else if (xml.name() == QLatin1String("word") && !pages.isEmpty()) {
-            const QRectF rect(QPointF(number("xMin"), number("yMin")),
-                              QPointF(number("xMax"), number("yMax")));
-            pages.last().words.append({xml.readElementText(), rect});
-        }
-    }
-    return pages;
-}
 
 QStringList pdfFiles(const QString &folder)
 {
@@ -138,7 +99,7 @@ std::unique_ptr<PreviewWindow> TestPreviewPrint::preparedWindow()
 
 void TestPreviewPrint::checkPositions(const QString &pdf)
 {
-    const QList<PdfPage> pages = readBoxes(pdf);
+    const QList<PdfWords::Page> pages = PdfWords::read(pdf);
     QCOMPARE(pages.size(), 1);
     // The paper is the prepared A4 sheet, not shrunk into printer margins.
     QVERIFY(qAbs(pages[0].size.width() - 210) < 0.5);
@@ -158,11 +119,11 @@ void TestPreviewPrint::checkPositions(const QString &pdf)
         {"订书机", 10 + 8.2, 58 + 16 + 1.8},
         {"12.00", 10 + 89.2, 58 + 16 + 1.8},
     };
-    const QList<Word> &words = pages[0].words;
+    const QList<PdfWords::Word> &words = pages[0].words;
     for (const auto &e : expected) {
         const QString text = QString::fromUtf8(e.text);
-        const Word *best = nullptr;
-        for (const Word &word : words) {
+        const PdfWords::Word *best = nullptr;
+        for (const PdfWords::Word &word : words) {
             if (word.text == text
                 && (!best || QLineF(word.rect.topLeft(), QPointF(e.left, e.top)).length()
                                  < QLineF(best->rect.topLeft(), QPointF(e.left, e.top)).length()))

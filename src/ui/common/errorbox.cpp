@@ -1,8 +1,14 @@
 #include "errorbox.h"
 
+#include "core/error.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
 
 namespace ErrorBox {
 
@@ -55,6 +61,24 @@ void show(QWidget *parent, const QString &message)
                     text(message), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.exec();
+}
+
+bool run(QWidget *parent, const std::function<void()> &command)
+{
+    // The command may close the window it started in; the box then has no parent.
+    const QPointer<QWidget> owner(parent);
+    QString message;
+    try {
+        command();
+        return true;
+    } catch (const Error &error) {
+        message = error.message();
+    } catch (const std::exception &error) {
+        message = QString::fromUtf8(error.what());
+    }
+    // Shown outside the handler: the box runs an event loop of its own.
+    show(owner, message);
+    return false;
 }
 
 } // namespace ErrorBox

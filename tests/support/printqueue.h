@@ -3,7 +3,7 @@
 // Printing through the virtual CUPS queue "PDF" (scripts/cups-pdf-printer.sh): whether it is
 // there, the file a job turned into, and the page sizes of a PDF.
 
-#include "../ui/preview/pdfink.h"
+#include "pdfink.h"
 
 #include <QDir>
 #include <QPrinterInfo>

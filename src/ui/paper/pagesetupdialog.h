@@ -1,6 +1,6 @@
 #pragma once
 
-#include "designdocument.h"
+#include "report/page.h"
 
 #include <QDialog>
 
@@ -10,17 +10,17 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-namespace designer {
-
-// Paper size (named sizes or custom width and height), orientation and margins of a page.
+// 页面设置: the paper (the receipt forms, named sizes or a custom width and height), orientation
+// and margins of a report page, for the designer and the preview alike.
 class PageSetupDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    PageSetupDialog(const PageSetup &setup, QWidget *parent = nullptr);
+    explicit PageSetupDialog(const report::Page &page, QWidget *parent = nullptr);
 
-    PageSetup pageSetup() const;
+    // The page given, with the paper, orientation and margins chosen.
+    report::Page page() const;
 
 private:
     void paperChosen(int index);
@@ -38,6 +38,5 @@ private:
     QPushButton *m_fixLength;
     QDoubleSpinBox *m_margins[4]; // left, top, right, bottom
     bool m_updating = false;
+    report::Page m_page;
 };
-
-} // namespace designer

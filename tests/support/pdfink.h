@@ -14,21 +14,39 @@
 
 namespace PdfInk {
 
-// The first page rendered in grey at dpi by pdftoppm; null when it cannot be rendered.
-inline QImage render(const QString &pdf, int dpi)
+enum class Colours { Grey, Colour };
+
+// The first page rendered at dpi by pdftoppm, in grey or in colour; null when it cannot be
+// rendered.
+inline QImage render(const QString &pdf, int dpi, Colours colours = Colours::Grey)
 {
     QTemporaryDir dir;
     QProcess process;
-    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"),
-                                               QString::number(dpi), QStringLiteral("-singlefile"),
-                                               pdf, dir.filePath(QStringLiteral("page"))});
+    const bool grey = colours == Colours::Grey;
+    process.start(QStringLiteral("pdftoppm"), {grey ? QStringLiteral("-gray") : QStringLiteral("-png"),
+                                               QStringLiteral("-r"), QString::number(dpi),
+                                               QStringLiteral("-singlefile"), pdf,
+                                               dir.filePath(QStringLiteral("page"))});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
-    return QImage(dir.filePath(QStringLiteral("page.pgm")));
+    return QImage(dir.filePath(grey ? QStringLiteral("page.pgm") : QStringLiteral("page.png")));
 }
 
-// The inked part of image within areaMm (mm from the sheet's corner), in mm; null when blank.
-inline QRectF inkBox(const QImage &image, const QRectF &areaMm, int dpi)
+// Ink as a grey render shows it: a dark pixel.
+inline bool dark(QRgb pixel)
+{
+    return qGray(pixel) < 128;
+}
+
+// Blue ink (a colour render): at least half covered with blue.
+inline bool blue(QRgb pixel)
+{
+    return qBlue(pixel) - qMax(qRed(pixel), qGreen(pixel)) >= 128;
+}
+
+// The part of image within areaMm (mm from the sheet's corner) that isInk, in mm; null when
+// there is none.
+inline QRectF inkBox(const QImage &image, const QRectF &areaMm, int dpi, bool (*isInk)(QRgb) = dark)
 {
     const double pxPerMm = dpi / 25.4;
     const QRect area = QRect(qFloor(areaMm.left() * pxPerMm), qFloor(areaMm.top() * pxPerMm),
@@ -37,7 +55,7 @@ inline QRectF inkBox(const QImage &image, const QRectF &areaMm, int dpi)
     int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) {
+            if (isInk(image.pixel(x, y))) {
                 left = qMin(left, x);
                 top = qMin(top, y);
                 right = qMax(right, x);

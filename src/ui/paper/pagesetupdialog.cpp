@@ -1,4 +1,4 @@
-#include "pagesetupdialog.h"
+#include "ui/paper/pagesetupdialog.h"
 
 #include "form/continuousform.h"
 #include "form/formpaper.h"
@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace designer {
 
 namespace {
 
@@ -42,9 +40,11 @@ QDoubleSpinBox *makeSpin(QWidget *parent, double max)
 
 } // namespace
 
-PageSetupDialog::PageSetupDialog(const PageSetup &setup, QWidget *parent)
+PageSetupDialog::PageSetupDialog(const report::Page &page, QWidget *parent)
     : QDialog(parent)
+    , m_page(page)
 {
+    setObjectName(QStringLiteral("pageSetupDialog"));
     setWindowTitle(QStringLiteral("页面设置"));
     auto *layout = new QVBoxLayout(this);
 
@@ -71,6 +71,7 @@ PageSetupDialog::PageSetupDialog(const PageSetup &setup, QWidget *parent)
     paperForm->addRow(QStringLiteral("高度"), m_height);
     auto *orientationRow = new QHBoxLayout;
     m_portrait = new QRadioButton(QStringLiteral("纵向"), paperBox);
+    m_portrait->setObjectName(QStringLiteral("portrait"));
     m_landscape = new QRadioButton(QStringLiteral("横向"), paperBox);
     m_landscape->setObjectName(QStringLiteral("landscape"));
     orientationRow->addWidget(m_portrait);
@@ -96,8 +97,10 @@ PageSetupDialog::PageSetupDialog(const PageSetup &setup, QWidget *parent)
     auto *marginBox = new QGroupBox(QStringLiteral("页边距"), this);
     auto *marginForm = new QFormLayout(marginBox);
     static const char *const names[4] = {"左", "上", "右", "下"};
+    static const char *const objectNames[4] = {"marginLeft", "marginTop", "marginRight", "marginBottom"};
     for (int i = 0; i < 4; ++i) {
         m_margins[i] = makeSpin(marginBox, 500.0);
+        m_margins[i]->setObjectName(QString::fromLatin1(objectNames[i]));
         marginForm->addRow(QString::fromUtf8(names[i]), m_margins[i]);
     }
     layout->addWidget(marginBox);
@@ -108,14 +111,14 @@ PageSetupDialog::PageSetupDialog(const PageSetup &setup, QWidget *parent)
     layout->addWidget(buttons);
 
     m_updating = true;
-    m_width->setValue(setup.paperSize.width());
-    m_height->setValue(setup.paperSize.height());
-    m_portrait->setChecked(setup.orientation == report::Page::Orientation::Portrait);
-    m_landscape->setChecked(setup.orientation == report::Page::Orientation::Landscape);
-    m_margins[0]->setValue(setup.margins.left());
-    m_margins[1]->setValue(setup.margins.top());
-    m_margins[2]->setValue(setup.margins.right());
-    m_margins[3]->setValue(setup.margins.bottom());
+    m_width->setValue(page.paperSize.width());
+    m_height->setValue(page.paperSize.height());
+    m_portrait->setChecked(page.orientation == report::Page::Orientation::Portrait);
+    m_landscape->setChecked(page.orientation == report::Page::Orientation::Landscape);
+    m_margins[0]->setValue(page.margins.left());
+    m_margins[1]->setValue(page.margins.top());
+    m_margins[2]->setValue(page.margins.right());
+    m_margins[3]->setValue(page.margins.bottom());
     m_updating = false;
     sizeEdited();
 
@@ -202,15 +205,13 @@ void PageSetupDialog::sizeEdited()
     m_paper->setCurrentIndex(match);
 }
 
-PageSetup PageSetupDialog::pageSetup() const
+report::Page PageSetupDialog::page() const
 {
-    PageSetup setup;
-    setup.paperSize = QSizeF(m_width->value(), m_height->value());
-    setup.orientation = m_landscape->isChecked() ? report::Page::Orientation::Landscape
-                                                 : report::Page::Orientation::Portrait;
-    setup.margins = QMarginsF(m_margins[0]->value(), m_margins[1]->value(),
-                              m_margins[2]->value(), m_margins[3]->value());
-    return setup;
+    report::Page page = m_page;
+    page.paperSize = QSizeF(m_width->value(), m_height->value());
+    page.orientation = m_landscape->isChecked() ? report::Page::Orientation::Landscape
+                                                : report::Page::Orientation::Portrait;
+    page.margins = QMarginsF(m_margins[0]->value(), m_margins[1]->value(),
+                             m_margins[2]->value(), m_margins[3]->value());
+    return page;
 }
-
-} // namespace designer
