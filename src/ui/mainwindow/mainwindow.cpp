@@ -329,8 +329,8 @@ void MainWindow::clearEntry()
     // The next receipt's own typing starts with its customer; its number is proposed now, not
     // over the receipt just printed.
     customerEdit->setFocus(Qt::OtherFocusReason);
-    m_journal->proposeNextNumber();
-    printStatus->clear();
+    // Empty, unless the number could not be checked against the journal: then it says why.
+    printStatus->setText(m_journal->proposeNextNumber());
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
