@@ -970,8 +970,7 @@ QString JournalDatabase::proposeNumber(const QString &printed)
     // nothing to make one for.
     if (!isPostgres() && !QFileInfo::exists(m_location.path))
         return ReceiptNumber::next(printed);
-    if (isPostgres() && serverStandIn())
-        return ReceiptNumber::next(printed);
+    // A shared journal is made for the claim: seats proposing at once must not get the same one.
     ensureOpen(Access::Write);
     QSqlQuery query(database());
     query.setForwardOnly(true);

@@ -412,8 +412,9 @@ private Q_SLOTS:
     }
 
     // Reading a database that holds no journal makes nothing in it, whether it is empty or another
-    // program's: every read answers as an empty journal. The first receipt issued makes the
-    // journal, and a reader opened before then reads it.
+    // program's: every read answers as an empty journal. The first receipt issued (or number
+    // claimed, so that seats starting together never get the same one) makes the journal, and a
+    // reader opened before then reads it.
     void readingMakesNothing_data()
     {
         QTest::addColumn<QStringList>("before");
@@ -440,8 +441,6 @@ private Q_SLOTS:
         QVERIFY(!reader.itemDefaults(u"打印纸"_qs));
         QVERIFY(!reader.receipt(QUuid::createUuid().toString(QUuid::WithoutBraces)));
         QVERIFY(!reader.numberHeldByOther(u"0001"_qs, u"x"_qs));
-        // Nothing to claim against yet: the next number is proposed without a claim.
-        QCOMPARE(reader.proposeNumber(u"0041"_qs), u"0042"_qs);
         QVERIFY_THROWS_EXCEPTION(Error, reader.voidReceipt(u"0001"_qs, u"写错了"_qs));
         QCOMPARE(made(database), untouched);
 
