@@ -338,6 +338,8 @@ private Q_SLOTS:
         QVERIFY2(notice.contains(u"没有填入下一个发票号码"_qs) && notice.contains(u"127.0.0.1"_qs)
                      && notice.contains(u"本机上一张是 000041"_qs),
                  qPrintable(notice));
+        if (const QString dir = qEnvironmentVariable("PIAOJU_SCREENSHOT_DIR"); !dir.isEmpty())
+            QVERIFY(m_window->grab().save(dir + u"/clear-while-away.png"_qs));
     }
 
     void scannedCodeOpensItsReceipt_data()
