@@ -314,7 +314,8 @@ private Q_SLOTS:
     }
 
     // With the shared journal's server away, 清空 proposes no number another seat may take: the
-    // status line says why, and which number this seat printed last. The receipt printed
+    // number field and the status line say so, the field's tip why and which number this seat
+    // printed last. The receipt printed
     // meanwhile waits in the outbox.
     void clearWhileTheSharedJournalIsAway()
     {
@@ -333,13 +334,18 @@ private Q_SLOTS:
         QCOMPARE(hook().journal().pendingCount(), 1);
 
         m_window->clearEntry();
-        QCOMPARE(widgetNamed<QLineEdit>(*m_window, "numberEdit")->text(), QString());
-        const QString notice = m_window->statusText();
+        auto *number = widgetNamed<QLineEdit>(*m_window, "numberEdit");
+        QCOMPARE(number->text(), QString());
+        QVERIFY(!number->placeholderText().isEmpty());
+        QVERIFY(!m_window->statusText().isEmpty());
+        const QString notice = number->toolTip();
         QVERIFY2(notice.contains(u"没有填入下一个发票号码"_qs) && notice.contains(u"127.0.0.1"_qs)
                      && notice.contains(u"本机上一张是 000041"_qs),
                  qPrintable(notice));
-        if (const QString dir = qEnvironmentVariable("PIAOJU_SCREENSHOT_DIR"); !dir.isEmpty())
+        if (const QString dir = qEnvironmentVariable("PIAOJU_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            QApplication::processEvents(); // the toolbar's layout takes the status line's new width
             QVERIFY(m_window->grab().save(dir + u"/clear-while-away.png"_qs));
+        }
     }
 
     void scannedCodeOpensItsReceipt_data()
