@@ -139,8 +139,17 @@ void JournalDatabase::ensureOpen(Access access)
 {
     // The empty stand-in answers only until the journal is made (by the writer's thread, or by
     // another program or seat): then the journal itself is read.
-    if (m_standIn && isOpen() && journalAppeared())
-        close();
+    if (m_standIn && isOpen()) {
+        bool appeared = false;
+        try {
+            appeared = journalAppeared();
+        } catch (...) {
+            close();
+            throw;
+        }
+        if (appeared)
+            close();
+    }
     if (isOpen() && (access == Access::Read || m_writable))
         return;
     open(access);
@@ -151,7 +160,9 @@ bool JournalDatabase::journalAppeared()
     if (!isPostgres())
         return QFileInfo::exists(m_location.path);
     QSqlQuery query(database());
-    return query.exec(u"SELECT to_regclass('journal_meta') IS NOT NULL"_qs) && query.next() && query.value(0).toBool();
+    // A server that went away is told, not taken for a journal that is still empty.
+    exec(query, u"SELECT to_regclass('journal_meta') IS NOT NULL"_qs);
+    return query.next() && query.value(0).toBool();
 }
 
 bool JournalDatabase::serverStandIn()

@@ -443,6 +443,11 @@ private Q_SLOTS:
         QVERIFY(!reader.numberHeldByOther(u"0001"_qs, u"x"_qs));
         QVERIFY_THROWS_EXCEPTION(Error, reader.voidReceipt(u"0001"_qs, u"写错了"_qs));
         QCOMPARE(made(database), untouched);
+        // A server that goes away meanwhile is told, not read as an empty journal.
+        QCOMPARE(asAdmin(u"postgres"_qs, {u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                          "WHERE datname = '%1'"_qs.arg(database)}),
+                 QString());
+        QVERIFY_THROWS_EXCEPTION(Error, reader.summary({}));
 
         Seat seat(url, u"seat"_qs);
         seat.journal.database().store(JournalTest::receipt(u"0001"_qs, u"张三"_qs));
