@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "commandline.h"
 #include "inputfile.h"
 
 #include "core/error.h"
@@ -29,21 +30,6 @@ namespace {
 // Rules this close (mm) are pieces of one printed line.
 constexpr double SameLine = 0.05;
 
-int backgroundUsage()
-{
-    QTextStream(stderr) << "usage: piaoju-cli background TEMPLATE SCAN [--out FILE] [--turn DEGREES]\n"
-                           "                            [--mark PX,PY,X,Y --mark PX,PY,X,Y]\n"
-                           "  places the scanned paper form SCAN (PNG, JPEG, TIFF or PDF) on the page of\n"
-                           "  TEMPLATE, embeds it and writes the template to FILE (default: back to\n"
-                           "  TEMPLATE); prints the method, any warnings, the scan's pixel-to-page\n"
-                           "  mapping and the form's rules as JSON. Exits 1 when it cannot place\n"
-                           "  the scan within 0.1 mm (sheet edges) or 0.3 mm, saying why.\n"
-                           "  --turn   the scan is turned clockwise by 90, 180 or 270 degrees\n"
-                           "  --mark   a reference mark: pixel PX,PY on the scan lies at X,Y mm on\n"
-                           "           the sheet; two of them place a scan whose place is unknown\n";
-    return 2;
-}
-
 // The distinct positions of the rules of one orientation, ascending: pieces of one line (a rule
 // crossed by a box, two boxes side by side) give one position, their mean weighted by length.
 QJsonArray positions(const QList<report::FormRule> &rules, Qt::Orientation orientation)
@@ -70,40 +56,54 @@ QJsonArray positions(const QList<report::FormRule> &rules, Qt::Orientation orien
 
 int runBackgroundCommand(const QStringList &arguments)
 {
-    QStringList paths;
-    QString outPath;
+    CommandLine command(
+        QStringLiteral("background"),
+        QStringLiteral("TEMPLATE SCAN [--out FILE] [--turn DEGREES]\n[--mark PX,PY,X,Y --mark PX,PY,X,Y]"),
+        QStringLiteral("  places the scanned paper form SCAN (PNG, JPEG, TIFF or PDF) on the page of\n"
+                       "  TEMPLATE, embeds it and writes the template to FILE (default: back to\n"
+                       "  TEMPLATE); prints the method, any warnings, the scan's pixel-to-page\n"
+                       "  mapping and the form's rules as JSON. Exits 1 when it cannot place\n"
+                       "  the scan within 0.1 mm (sheet edges) or 0.3 mm, saying why.\n"));
+    command.addPositionalArgument(QStringLiteral("TEMPLATE"), QStringLiteral("The report template."));
+    command.addPositionalArgument(QStringLiteral("SCAN"), QStringLiteral("The scanned paper form."));
+    command.addOption(QCommandLineOption(QStringLiteral("out"),
+                                         QStringLiteral("The template to write (default: TEMPLATE)."),
+                                         QStringLiteral("FILE")));
+    command.addOption(QCommandLineOption(QStringLiteral("turn"),
+                                         QStringLiteral("The scan is turned clockwise by 90, 180 or 270 degrees."),
+                                         QStringLiteral("DEGREES")));
+    command.addOption(QCommandLineOption(
+        QStringLiteral("mark"),
+        QStringLiteral("A reference mark: pixel PX,PY on the scan lies at X,Y mm on the sheet; two of "
+                       "them place a scan whose place is unknown."),
+        QStringLiteral("PX,PY,X,Y")));
+    if (const std::optional<int> done = command.parse(arguments))
+        return *done;
     std::optional<int> turns;
-    QList<report::ScanRegistration::Mark> marks;
-    for (int i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == u"--out") {
-            if (i + 1 >= arguments.size())
-                return backgroundUsage();
-            outPath = arguments[++i];
-        } else if (arguments[i] == u"--turn") {
-            bool ok = false;
-            const int degrees = i + 1 < arguments.size() ? arguments[++i].toInt(&ok) : -1;
-            if (!ok || degrees < 0 || degrees >= 360 || degrees % 90 != 0)
-                return backgroundUsage();
-            turns = degrees / 90;
-        } else if (arguments[i] == u"--mark") {
-            const QStringList parts = i + 1 < arguments.size() ? arguments[++i].split(u',') : QStringList();
-            double values[4] = {};
-            bool ok = parts.size() == 4;
-            for (int k = 0; ok && k < 4; ++k)
-                values[k] = parts[k].trimmed().toDouble(&ok);
-            if (!ok)
-                return backgroundUsage();
-            marks.append({QPointF(values[0], values[1]), QPointF(values[2], values[3])});
-        } else if (arguments[i].startsWith(u"--")) {
-            return backgroundUsage();
-        } else {
-            paths.append(arguments[i]);
-        }
+    if (command.isSet(QStringLiteral("turn"))) {
+        bool ok = false;
+        const int degrees = command.value(QStringLiteral("turn")).toInt(&ok);
+        if (!ok || degrees < 0 || degrees >= 360 || degrees % 90 != 0)
+            return command.usageError();
+        turns = degrees / 90;
     }
+    QList<report::ScanRegistration::Mark> marks;
+    for (const QString &mark : command.values(QStringLiteral("mark"))) {
+        const QStringList parts = mark.split(u',');
+        double values[4] = {};
+        bool ok = parts.size() == 4;
+        for (int k = 0; ok && k < 4; ++k)
+            values[k] = parts[k].trimmed().toDouble(&ok);
+        if (!ok)
+            return command.usageError();
+        marks.append({QPointF(values[0], values[1]), QPointF(values[2], values[3])});
+    }
+    const QStringList paths = command.positionalArguments();
     if (paths.size() != 2 || (!marks.isEmpty() && marks.size() != 2) || (turns && !marks.isEmpty()))
-        return backgroundUsage();
+        return command.usageError();
     const QString &templatePath = paths[0];
     const QString &scanPath = paths[1];
+    QString outPath = command.value(QStringLiteral("out"));
     if (outPath.isEmpty())
         outPath = templatePath;
 
@@ -133,7 +133,7 @@ int runBackgroundCommand(const QStringList &arguments)
 
         report::PageBackground background;
         report::ScanRegistration::place(result.pixelToPage, scan.size(), &background);
-        const double dpi = 25.4 / std::sqrt(std::abs(result.pixelToPage.determinant()));
+        const double dpi = result.dpi();
         background.imageData = report::ScanImage::forStorage(scanData, scan, dpi);
         background.rules = result.rules;
         page.background = background;

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "commandline.h"
 #include "inputfile.h"
 
 #include "batch/batchdataset.h"
@@ -6,7 +7,6 @@
 #include "batch/batchnumbering.h"
 #include "batch/columnmatch.h"
 #include "batch/receiptbatch.h"
-#include "core/appdir.h"
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "journal/journal.h"
@@ -34,24 +34,6 @@
 // as issued before the job is handed over.
 
 namespace {
-
-int batchUsage()
-{
-    QTextStream(stderr)
-        << "usage: piaoju-cli batch FILE [--template T] [--db DB] [--journal URL]\n"
-           "                        [--printer NAME | --out FILE.pdf] [--dry-run]\n"
-           "                        [--column 字段=列名 ...] [--mapping FILE]\n"
-           "  prints every receipt of FILE: JSON lines (one receipt a line, as store reads it),\n"
-           "  CSV (UTF-8 or GB18030) or XLSX whose first row names the columns; consecutive rows\n"
-           "  with the same 发票号码 make one receipt, a blank number gets the next number.\n"
-           "  Everything is checked first: one bad row stops the batch and nothing prints.\n"
-           "  --column and --mapping (lines 字段=列名) say which column fills a field.\n"
-           "  --dry-run checks and reports without storing, journaling or printing.\n"
-           "  Without --printer or --out: the template's printer. DB (default: printdb.mdb\n"
-           "  beside the program) keeps the last receipt; the journal (URL, else journal.db\n"
-           "  beside DB) gets every receipt.\n";
-    return 2;
-}
 
 QString money(double value)
 {
@@ -100,49 +82,49 @@ int reportTrial(const ReceiptBatch &batch, QTextStream &out, QTextStream &err)
 
 int runBatchCommand(const QStringList &arguments)
 {
-    QString filePath;
-    QString templatePath = AppDir() + QStringLiteral("printpf.fr3");
-    QString databasePath = AppDir() + QStringLiteral("printdb.mdb");
-    QString journalUrl;
-    QString printerName;
-    QString outPath;
-    bool dryRun = false;
-    QStringList columnPairs;
-    QStringList mappingFiles;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &option = arguments[i];
-        if (option == u"--dry-run") {
-            dryRun = true;
-            continue;
-        }
-        if (!option.startsWith(u"--")) {
-            if (!filePath.isEmpty())
-                return batchUsage();
-            filePath = option;
-            continue;
-        }
-        if (i + 1 >= arguments.size())
-            return batchUsage();
-        const QString value = arguments[++i];
-        if (option == u"--template")
-            templatePath = value;
-        else if (option == u"--db")
-            databasePath = value;
-        else if (option == u"--journal")
-            journalUrl = value;
-        else if (option == u"--printer")
-            printerName = value;
-        else if (option == u"--out")
-            outPath = value;
-        else if (option == u"--column")
-            columnPairs << value;
-        else if (option == u"--mapping")
-            mappingFiles << value;
-        else
-            return batchUsage();
-    }
-    if (filePath.isEmpty() || (!printerName.isEmpty() && !outPath.isEmpty()))
-        return batchUsage();
+    CommandLine command(
+        QStringLiteral("batch"),
+        QStringLiteral("FILE [--template T] [--db DB] [--journal URL]\n"
+                       "[--printer NAME | --out FILE.pdf] [--dry-run]\n"
+                       "[--column 字段=列名 ...] [--mapping FILE]"),
+        QStringLiteral("  prints every receipt of FILE: JSON lines (one receipt a line, as store reads it),\n"
+                       "  CSV (UTF-8 or GB18030) or XLSX whose first row names the columns; consecutive rows\n"
+                       "  with the same 发票号码 make one receipt, a blank number gets the next number.\n"
+                       "  Everything is checked first: one bad row stops the batch and nothing prints.\n"
+                       "  --column and --mapping (lines 字段=列名) say which column fills a field.\n"
+                       "  --dry-run checks and reports without storing, journaling or printing.\n"
+                       "  Without --printer or --out: the template's printer. DB (default: the program's\n"
+                       "  own printdb.mdb) keeps the last receipt; the journal (URL, else journal.db\n"
+                       "  beside DB) gets every receipt.\n"));
+    command.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The receipts: JSON lines, CSV or XLSX."));
+    command.addTemplateOption();
+    command.addDatabaseOption();
+    command.addJournalOption(QStringLiteral("journal.db beside the database"));
+    command.addPrinterOption(QStringLiteral("the template's printer"));
+    command.addOption(QCommandLineOption(QStringLiteral("out"),
+                                         QStringLiteral("Writes one PDF instead of printing."),
+                                         QStringLiteral("FILE.pdf")));
+    command.addOption(QCommandLineOption(QStringLiteral("dry-run"),
+                                         QStringLiteral("Checks and reports without storing, journaling or printing.")));
+    command.addOption(QCommandLineOption(QStringLiteral("column"),
+                                         QStringLiteral("The column that fills a field; may be given again."),
+                                         QStringLiteral("字段=列名")));
+    command.addOption(QCommandLineOption(QStringLiteral("mapping"),
+                                         QStringLiteral("A file of 字段=列名 lines; may be given again."),
+                                         QStringLiteral("FILE")));
+    if (const std::optional<int> done = command.parse(arguments))
+        return *done;
+    const QString printerName = command.printerName();
+    const QString outPath = command.value(QStringLiteral("out"));
+    if (command.positionalArguments().size() != 1 || (!printerName.isEmpty() && !outPath.isEmpty()))
+        return command.usageError();
+    const QString filePath = command.positionalArguments().front();
+    const QString journalUrl = command.journalUrl();
+    const bool dryRun = command.isSet(QStringLiteral("dry-run"));
+    const QStringList columnPairs = command.values(QStringLiteral("column"));
+    const QStringList mappingFiles = command.values(QStringLiteral("mapping"));
+    const QString templatePath = command.templatePath();
+    const QString databasePath = command.databasePath();
 
     QTextStream err(stderr);
     QTextStream out(stdout);

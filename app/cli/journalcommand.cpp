@@ -1,6 +1,6 @@
 #include "commands.h"
+#include "commandline.h"
 
-#include "core/datafiles.h"
 #include "core/error.h"
 #include "journal/journal.h"
 #include "journal/journalcsv.h"
@@ -19,18 +19,6 @@
 // the program's own).
 
 namespace {
-
-int usage(QTextStream &err)
-{
-    err << "usage: piaoju-cli journal list [--journal URL] [--db DB] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
-           "                               [--search TEXT] [--min AMOUNT] [--max AMOUNT] [--json]\n"
-           "       piaoju-cli journal export --csv FILE | --xlsx FILE [the same filters]\n"
-           "       piaoju-cli journal sync [--journal URL] [--db DB]\n"
-           "       piaoju-cli journal void NUMBER|ID --reason TEXT [--journal URL] [--db DB]\n"
-           "  list shows each receipt's state (已开具, 已作废); its closing line counts and sums\n"
-           "  the issued receipts that are not void\n";
-    return 2;
-}
 
 struct Options
 {
@@ -61,46 +49,28 @@ double parseAmount(const QString &option, const QString &text)
     return value;
 }
 
-// Returns false on an unknown option or a missing value.
-bool parse(const QStringList &arguments, Options *options)
+// The filters and the files named on the command line; throws Error for a date or an amount that
+// is none.
+Options read(const CommandLine &command)
 {
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &option = arguments[i];
-        if (option == u"--json"_qs) {
-            options->json = true;
-            continue;
-        }
-        if (!option.startsWith(u"--"_qs)) {
-            options->positional << option;
-            continue;
-        }
-        if (i + 1 >= arguments.size())
-            return false;
-        const QString value = arguments[++i];
-        if (option == u"--journal"_qs)
-            options->journalUrl = value;
-        else if (option == u"--db"_qs)
-            options->databasePath = value;
-        else if (option == u"--reason"_qs)
-            options->reason = value;
-        else if (option == u"--xlsx"_qs)
-            options->xlsxPath = value;
-        else if (option == u"--csv"_qs)
-            options->csvPath = value;
-        else if (option == u"--from"_qs)
-            options->filter.from = parseDate(option, value);
-        else if (option == u"--to"_qs)
-            options->filter.to = parseDate(option, value);
-        else if (option == u"--search"_qs)
-            options->filter.text = value;
-        else if (option == u"--min"_qs)
-            options->filter.minTotal = parseAmount(option, value);
-        else if (option == u"--max"_qs)
-            options->filter.maxTotal = parseAmount(option, value);
-        else
-            return false;
-    }
-    return true;
+    Options options;
+    options.journalUrl = command.journalUrl();
+    options.databasePath = command.databasePath();
+    options.reason = command.value(u"reason"_qs);
+    options.xlsxPath = command.value(u"xlsx"_qs);
+    options.csvPath = command.value(u"csv"_qs);
+    options.json = command.isSet(u"json"_qs);
+    options.positional = command.positionalArguments().mid(1);
+    if (command.isSet(u"from"_qs))
+        options.filter.from = parseDate(u"--from"_qs, command.value(u"from"_qs));
+    if (command.isSet(u"to"_qs))
+        options.filter.to = parseDate(u"--to"_qs, command.value(u"to"_qs));
+    options.filter.text = command.value(u"search"_qs);
+    if (command.isSet(u"min"_qs))
+        options.filter.minTotal = parseAmount(u"--min"_qs, command.value(u"min"_qs));
+    if (command.isSet(u"max"_qs))
+        options.filter.maxTotal = parseAmount(u"--max"_qs, command.value(u"max"_qs));
+    return options;
 }
 
 // 已开具, or 已作废 with its reason.
@@ -113,20 +83,41 @@ QString stateText(const JournalRecord &record)
 
 int runJournalCommand(const QStringList &arguments)
 {
+    CommandLine command(
+        u"journal"_qs,
+        u"list [--journal URL] [--db DB] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+        "     [--search TEXT] [--min AMOUNT] [--max AMOUNT] [--json]\n"
+        "export --csv FILE | --xlsx FILE [the same filters]\n"
+        "sync [--journal URL] [--db DB]\n"
+        "void NUMBER|ID --reason TEXT [--journal URL] [--db DB]"_qs,
+        u"  the journal of issued receipts. list shows each receipt's state (已开具, 已作废);\n"
+        "  its closing line counts and sums the issued receipts that are not void. export\n"
+        "  writes the listed receipts to a CSV or XLSX file; sync sends the receipts that\n"
+        "  wait for the shared journal; void marks a receipt void, with the reason\n"_qs);
+    command.addPositionalArgument(u"ACTION"_qs, u"list, export, sync or void."_qs);
+    command.addJournalOption(u"the journal/url setting of the program, else journal.db beside the database"_qs);
+    command.addDatabaseOption();
+    command.addOption(QCommandLineOption(u"from"_qs, u"Receipts dated on or after this day."_qs, u"YYYY-MM-DD"_qs));
+    command.addOption(QCommandLineOption(u"to"_qs, u"Receipts dated on or before this day."_qs, u"YYYY-MM-DD"_qs));
+    command.addOption(QCommandLineOption(u"search"_qs, u"Receipts whose texts hold TEXT."_qs, u"TEXT"_qs));
+    command.addOption(QCommandLineOption(u"min"_qs, u"Receipts of at least this total."_qs, u"AMOUNT"_qs));
+    command.addOption(QCommandLineOption(u"max"_qs, u"Receipts of at most this total."_qs, u"AMOUNT"_qs));
+    command.addOption(QCommandLineOption(u"json"_qs, u"list: one JSON object a receipt, no closing line."_qs));
+    command.addOption(QCommandLineOption(u"csv"_qs, u"export: the CSV file to write."_qs, u"FILE"_qs));
+    command.addOption(QCommandLineOption(u"xlsx"_qs, u"export: the XLSX file to write."_qs, u"FILE"_qs));
+    command.addOption(QCommandLineOption(u"reason"_qs, u"void: why the receipt is void."_qs, u"TEXT"_qs));
+    if (const std::optional<int> done = command.parse(arguments))
+        return *done;
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (arguments.isEmpty())
-        return usage(err);
-    const QString action = arguments.front();
+    if (command.positionalArguments().isEmpty())
+        return command.usageError();
+    const QString action = command.positionalArguments().front();
     try {
-        Options options;
-        if (!parse(arguments.mid(1), &options))
-            return usage(err);
+        const Options options = read(command);
         // Only void names a receipt.
         if (action == u"void"_qs ? options.positional.size() != 1 : !options.positional.isEmpty())
-            return usage(err);
-        if (options.databasePath.isEmpty())
-            options.databasePath = DataFiles::databasePath();
+            return command.usageError();
         const QString url = options.journalUrl.isEmpty() ? JournalSettings::url() : options.journalUrl;
         Journal journal(Journal::locationFor(url, options.databasePath), options.databasePath);
 
@@ -151,7 +142,7 @@ int runJournalCommand(const QStringList &arguments)
         }
         if (action == u"export"_qs && !options.xlsxPath.isEmpty()) {
             if (!options.csvPath.isEmpty())
-                return usage(err);
+                return command.usageError();
             const qint64 count = JournalXlsx::exportTo(journal.database(), options.filter, options.xlsxPath,
                                                            journal.files());
             err << "已导出 " << count << " 张票据到 " << options.xlsxPath << '\n';
@@ -159,7 +150,7 @@ int runJournalCommand(const QStringList &arguments)
         }
         if (action == u"export"_qs) {
             if (options.csvPath.isEmpty())
-                return usage(err);
+                return command.usageError();
             const qint64 count = JournalCsv::exportTo(journal.database(), options.filter, options.csvPath,
                                                             journal.files());
             err << "已导出 " << count << " 张票据到 " << options.csvPath << '\n';
@@ -190,7 +181,7 @@ int runJournalCommand(const QStringList &arguments)
             }
             return 0;
         }
-        return usage(err);
+        return command.usageError();
     } catch (const Error &error) {
         err << "error: " << error.message() << '\n';
         return 1;

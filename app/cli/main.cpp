@@ -7,61 +7,95 @@
 
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
-
-int usage()
-{
-    QTextStream(stderr) << "usage: piaoju-cli <command> [arguments]\n"
-                           "commands:\n"
-                           "  capitals   read amounts from standard input, one per line, and write\n"
-                           "             each amount in Chinese financial capitals\n"
-                           "  store [--journal URL] DB   read one receipt as JSON from standard input and\n"
-                           "             store it in database file DB, replacing the receipt stored there,\n"
-                           "             and keep it in the journal (URL, else journal.db beside DB)\n"
-                           "  render     --db D --out FILE [--template T] [--dpi N] [--json R]: the stored\n"
-                           "             receipt as PDF, or as PNG pages at N dots per inch (10 to 600,\n"
-                           "             default 150); --json R first stores receipt R\n"
-                           "  background TEMPLATE SCAN [--out FILE]: place the scanned paper form on the\n"
-                           "             template's page by itself and embed it; prints JSON\n"
-                           "  print      --db D [--template T] [--printer NAME] [--copies N]: print the\n"
-                           "             stored receipt\n"
-                           "  journal    list|export|sync: the journal of printed receipts (see journal --help)\n"
-                           "  batch      FILE [--printer NAME | --out FILE.pdf] [--dry-run] ...: many receipts\n"
-                           "             from CSV, XLSX or JSON lines as one print job (see batch --help)\n";
-    return 2;
-}
-
-} // namespace
 
 // A command and what it needs: painting needs fonts, hence a GUI application; the others run on a
 // plain core application, which starts faster and never touches the font database.
 struct Command
 {
+    QString name;
+    QString summary; // one line for the list of commands; the command's help has the rest
     std::function<int(const QStringList &)> run;
     bool needsGui = false;
 };
 
+const std::vector<Command> &commands()
+{
+    static const std::vector<Command> all = {
+        {QStringLiteral("capitals"), QStringLiteral("amounts from standard input in Chinese financial capitals"),
+         runCapitalsCommand, false},
+        {QStringLiteral("store"), QStringLiteral("one receipt as JSON from standard input into a receipt database"),
+         runStoreCommand, false},
+        {QStringLiteral("render"), QStringLiteral("the stored receipt as PDF or PNG pages"), runRenderCommand, true},
+        {QStringLiteral("background"), QStringLiteral("place a scanned paper form on a template's page and embed it"),
+         runBackgroundCommand, false},
+        {QStringLiteral("print"), QStringLiteral("print the stored receipt"), runPrintCommand, true},
+        {QStringLiteral("journal"), QStringLiteral("list|export|sync|void: the journal of issued receipts"),
+         runJournalCommand, false},
+        {QStringLiteral("batch"), QStringLiteral("many receipts from CSV, XLSX or JSON lines as one print job"),
+         runBatchCommand, true},
+    };
+    return all;
+}
+
+const Command *find(const QString &name)
+{
+    for (const Command &command : commands())
+        if (command.name == name)
+            return &command;
+    return nullptr;
+}
+
+QString usageText()
+{
+    QString text = QStringLiteral("usage: piaoju-cli <command> [arguments]\n"
+                                  "       piaoju-cli help <command>   (or <command> --help): the command's\n"
+                                  "                                    arguments, options and defaults\n"
+                                  "commands:\n");
+    for (const Command &command : commands())
+        text += QStringLiteral("  %1 %2\n").arg(command.name, -10).arg(command.summary);
+    text += QStringLiteral(
+        "Without --db and --template, render, print, batch and journal use the program's own\n"
+        "receipt database and template (printdb.mdb and printpf.fr3 in its data folder: the\n"
+        "program's folder when it may write there, else $XDG_DATA_HOME/piaoju, by default\n"
+        "~/.local/share/piaoju), so that they print what the program prints.\n");
+    return text;
+}
+
+int usageError()
+{
+    QTextStream(stderr) << usageText();
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    const std::map<QString, Command> commands = {
-        {QStringLiteral("capitals"), {runCapitalsCommand, false}},
-        {QStringLiteral("store"), {runStoreCommand, false}},
-        {QStringLiteral("render"), {runRenderCommand, true}},
-        {QStringLiteral("background"), {runBackgroundCommand, false}},
-        {QStringLiteral("print"), {runPrintCommand, true}},
-        {QStringLiteral("journal"), {runJournalCommand, false}},
-        {QStringLiteral("batch"), {runBatchCommand, true}},
-    };
-    const auto found = argc > 1 ? commands.find(QString::fromLocal8Bit(argv[1])) : commands.end();
-    if (found == commands.end()) {
+    const QString name = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (name == u"help" || name == u"--help" || name == u"-h") {
         QCoreApplication app(argc, argv);
-        return usage();
+        const QStringList rest = QCoreApplication::arguments().mid(2);
+        if (rest.isEmpty()) {
+            QTextStream(stdout) << usageText();
+            return 0;
+        }
+        // help CMD: the command's own help, from its parser.
+        const Command *command = find(rest.front());
+        if (!command || rest.size() > 1)
+            return usageError();
+        return command->run({QStringLiteral("--help")});
+    }
+    const Command *command = find(name);
+    if (!command) {
+        QCoreApplication app(argc, argv);
+        return usageError();
     }
     std::unique_ptr<QCoreApplication> app;
-    if (found->second.needsGui) {
+    if (command->needsGui) {
         // The tool never shows a window.
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -69,5 +103,5 @@ int main(int argc, char *argv[])
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    return found->second.run(QCoreApplication::arguments().mid(2));
+    return command->run(QCoreApplication::arguments().mid(2));
 }

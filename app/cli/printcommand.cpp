@@ -1,15 +1,11 @@
 #include "commands.h"
-#include "inputfile.h"
+#include "commandline.h"
+#include "storedreceiptreport.h"
 
-#include "core/appdir.h"
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "core/receiptheader.h"
-#include "report/layoutengine.h"
 #include "report/overflowcheck.h"
-#include "report/report.h"
-#include "report/templatefile.h"
-#include "store/receiptstore.h"
 #include "ui/preview/printercatalog.h"
 #include "ui/preview/reportprinting.h"
 
@@ -27,63 +23,57 @@ struct JournalRefused
 {
 };
 
-int printUsage()
-{
-    QTextStream(stderr) << "usage: piaoju-cli print --db D [--template T] [--printer NAME] [--copies N]\n"
-                           "                        [--journal URL]\n"
-                           "  prints the receipt stored in D through template T (default: the\n"
-                           "  printpf.fr3 beside the program) on printer NAME (default: the\n"
-                           "  template's printer, else the system's default printer; when that\n"
-                           "  is not installed nothing is printed); texts that do not fit their\n"
-                           "  boxes are listed on standard error; a barcode that cannot be\n"
-                           "  printed at the printer's resolution stops it (exit 1). The printed\n"
-                           "  receipt is issued: it goes into the journal (--journal URL, else\n"
-                           "  journal.db beside D) before the job is handed to the printer\n";
-    return 2;
-}
-
 } // namespace
 
 int runPrintCommand(const QStringList &arguments)
 {
-    QString templatePath = AppDir() + QStringLiteral("printpf.fr3");
-    QString databasePath;
-    QString printerName;
-    QString journalUrl;
+    CommandLine command(
+        QStringLiteral("print"),
+        QStringLiteral("[--db D] [--template T] [--printer NAME] [--copies N]\n[--journal URL]"),
+        QStringLiteral("  prints the receipt stored in D through template T (by default the program's\n"
+                       "  own database and template, those the program prints with) on printer NAME\n"
+                       "  (default: the template's printer, else the system's default printer; when\n"
+                       "  that is not installed nothing is printed); texts that do not fit their\n"
+                       "  boxes are listed on standard error; a barcode that cannot be printed at\n"
+                       "  the printer's resolution stops it (exit 1). The printed receipt is issued:\n"
+                       "  it goes into the journal (--journal URL, else journal.db beside D) before\n"
+                       "  the job is handed to the printer\n"));
+    command.addDatabaseOption();
+    command.addTemplateOption();
+    command.addPrinterOption(QStringLiteral("the template's printer, else the system's default printer"));
+    command.addOption(QCommandLineOption(QStringLiteral("copies"),
+                                         QStringLiteral("Copies, 1 to 999 (default: the template's)."),
+                                         QStringLiteral("N")));
+    command.addJournalOption(QStringLiteral("journal.db beside the database"));
+    if (const std::optional<int> done = command.parse(arguments))
+        return *done;
     int copies = 0;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &option = arguments[i];
-        if (i + 1 >= arguments.size())
-            return printUsage();
-        const QString value = arguments[++i];
-        if (option == u"--template") {
-            templatePath = value;
-        } else if (option == u"--db") {
-            databasePath = value;
-        } else if (option == u"--journal") {
-            journalUrl = value;
-        } else if (option == u"--printer") {
-            printerName = value;
-        } else if (option == u"--copies") {
-            bool ok = false;
-            copies = value.toInt(&ok);
-            if (!ok || copies < 1 || copies > 999)
-                return printUsage();
-        } else {
-            return printUsage();
-        }
+    if (command.isSet(QStringLiteral("copies"))) {
+        bool ok = false;
+        copies = command.value(QStringLiteral("copies")).toInt(&ok);
+        if (!ok || copies < 1 || copies > 999)
+            return command.usageError(QStringLiteral("--copies %1 无效：份数应在 1 到 999 之间。")
+                                          .arg(command.value(QStringLiteral("copies"))));
     }
-    if (databasePath.isEmpty())
-        return printUsage();
+    if (!command.positionalArguments().isEmpty())
+        return command.usageError();
+    const QString printerName = command.printerName();
+    const QString journalUrl = command.journalUrl();
+    const QString databasePath = command.databasePath();
+    const QString templatePath = command.templatePath();
 
     QTextStream err(stderr);
     try {
-        requireInputFile(databasePath, QStringLiteral("--db"), QStringLiteral("数据库文件"));
-        requireInputFile(templatePath, QStringLiteral("--template"), QStringLiteral("模板文件"));
-        ReceiptStore store(databasePath);
-        store.open();
-        report::Report templateReport;
-        report::loadTemplate(templateReport, templatePath);
+        StoredReceiptReport receipt(databasePath, templatePath);
+        receipt.prepare();
+        const report::Report &templateReport = receipt.templateReport();
+        const report::PreparedReport &prepared = receipt.prepared();
+        if (receipt.listErrors(err)) {
+            // Paper that is printed wrongly is lost: a faulty receipt is not printed, whatever
+            // the printer.
+            err << QStringLiteral("没有打印。") << '\n';
+            return 1;
+        }
 
         const PrinterCatalog catalog;
         const QStringList printers = catalog.printerNames();
@@ -101,17 +91,6 @@ int runPrintCommand(const QStringList &arguments)
             target = choice.printer;
         }
 
-        report::LayoutEngine engine(templateReport);
-        engine.addDataset(&store.dataset());
-        const report::PreparedReport prepared = engine.prepare();
-        if (!prepared.errors.isEmpty()) {
-            // Paper that is printed wrongly is lost: a faulty receipt is not printed.
-            err << QStringLiteral("发生下列的错误:") << '\n';
-            for (const QString &line : prepared.errors)
-                err << line << '\n';
-            err << QStringLiteral("没有打印。") << '\n';
-            return 1;
-        }
         if (prepared.isEmpty())
             throw Error(QStringLiteral("报表没有页面（模板没有页面或没有票据明细），没有打印。"));
         const QStringList overflows = report::OverflowCheck::describe(
@@ -121,7 +100,7 @@ int runPrintCommand(const QStringList &arguments)
 
         ReceiptHeader header;
         ItemGrid grid;
-        store.readReceipt(&header, &grid);
+        receipt.store().readReceipt(&header, &grid);
         QPrinter printer(QPrinter::HighResolution);
         printer.setPrinterName(target);
         // The queue lists the job by receipt number and customer.

@@ -1,22 +1,18 @@
 #include "commands.h"
-#include "inputfile.h"
+#include "commandline.h"
+#include "storedreceiptreport.h"
 
-#include "core/appdir.h"
 #include "core/error.h"
 #include "core/itemgrid.h"
-#include "core/receiptheader.h"
-#include "report/barcodecheck.h"
-#include "report/layoutengine.h"
 #include "core/outputpath.h"
+#include "core/receiptheader.h"
 #include "journal/journal.h"
-#include "report/report.h"
+#include "report/barcodecheck.h"
 #include "report/reportexport.h"
-#include "report/templatefile.h"
 #include "store/receiptstore.h"
 
-#include <QFile>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QTextStream>
 
 #include <exception>
@@ -25,23 +21,6 @@ namespace {
 
 constexpr int MinDpi = 10;
 constexpr int MaxDpi = 600;
-
-int renderUsage()
-{
-    QTextStream(stderr) << "usage: piaoju-cli render [--template T] [--json R] --db D --out FILE [--dpi N]\n"
-                           "                         [--journal URL | --no-journal]\n"
-                           "  prepares the receipt stored in D through template T (default: the\n"
-                           "  printpf.fr3 beside the program) and writes FILE as PDF when it ends\n"
-                           "  in .pdf, else as PNG pages (FILE, FILE-2, FILE-3 ...) at N dots per\n"
-                           "  inch (10 to 600, default 150). FILE must be a new or regular file\n"
-                           "  other than D and T. With --json, first stores receipt R (JSON as for\n"
-                           "  store; - for standard input) in D. A receipt written out is issued:\n"
-                           "  it goes into the journal (--journal URL, else journal.db beside D)\n"
-                           "  before FILE is written; --no-journal renders without it (previews,\n"
-                           "  tests). A barcode that cannot be printed at 300 dpi writes nothing\n"
-                           "  and exits 1\n";
-    return 2;
-}
 
 // The receipt JSON for --json: the file's bytes, or standard input for "-".
 QByteArray readReceiptJson(const QString &path)
@@ -59,50 +38,65 @@ QByteArray readReceiptJson(const QString &path)
 // render: the receipt as the preview shows it, through the same dataset, engine and painter.
 int runRenderCommand(const QStringList &arguments)
 {
-    QString templatePath = AppDir() + QStringLiteral("printpf.fr3");
-    QString databasePath;
-    QString outPath;
-    QString jsonPath;
-    QString journalUrl;
+    CommandLine command(
+        QStringLiteral("render"),
+        QStringLiteral("[--template T] [--json R] [--db D] --out FILE [--dpi N]\n"
+                       "[--journal URL | --no-journal]"),
+        QStringLiteral("  prepares the receipt stored in D through template T (by default the program's\n"
+                       "  own database and template, those the program prints with) and writes FILE\n"
+                       "  as PDF when it ends in .pdf, else as PNG pages (FILE, FILE-2, FILE-3 ...)\n"
+                       "  at N dots per inch (10 to 600, default 150). FILE must be a new or regular\n"
+                       "  file other than D and T, in a folder that may be written. With --json,\n"
+                       "  first stores receipt R (JSON as for store; - for standard input) in D.\n"
+                       "  A receipt written out is issued: it goes into the journal (--journal URL,\n"
+                       "  else journal.db beside D) before FILE is written; --no-journal renders\n"
+                       "  without it (previews, tests). A barcode that cannot be printed at 300 dpi\n"
+                       "  writes nothing and exits 1\n"));
+    command.addDatabaseOption();
+    command.addTemplateOption();
+    command.addOption(QCommandLineOption(QStringLiteral("out"),
+                                         QStringLiteral("The file to write: PDF when it ends in .pdf, else PNG."),
+                                         QStringLiteral("FILE")));
+    command.addOption(QCommandLineOption(QStringLiteral("dpi"),
+                                         QStringLiteral("Dots per inch of PNG pages, %1 to %2 (default: 150).")
+                                             .arg(MinDpi)
+                                             .arg(MaxDpi),
+                                         QStringLiteral("N")));
+    command.addOption(QCommandLineOption(QStringLiteral("json"),
+                                         QStringLiteral("Stores the receipt in file R (- for standard input) first."),
+                                         QStringLiteral("R")));
+    command.addJournalOption(QStringLiteral("journal.db beside the database"));
+    command.addOption(QCommandLineOption(QStringLiteral("no-journal"),
+                                         QStringLiteral("Renders without journaling the receipt.")));
+    if (const std::optional<int> done = command.parse(arguments))
+        return *done;
     int dpi = 150;
-    bool journaled = true;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &option = arguments[i];
-        if (option == u"--no-journal") {
-            journaled = false;
-            continue;
-        }
-        if (i + 1 >= arguments.size())
-            return renderUsage();
-        const QString value = arguments[++i];
-        if (option == u"--template") {
-            templatePath = value;
-        } else if (option == u"--db") {
-            databasePath = value;
-        } else if (option == u"--out") {
-            outPath = value;
-        } else if (option == u"--json") {
-            jsonPath = value;
-        } else if (option == u"--journal") {
-            journalUrl = value;
-        } else if (option == u"--dpi") {
-            bool ok = false;
-            dpi = value.toInt(&ok);
-            if (!ok || dpi < MinDpi || dpi > MaxDpi) {
-                QTextStream(stderr) << "error: --dpi " << value
-                                    << QStringLiteral(" 无效：分辨率应在 %1 到 %2 之间。").arg(MinDpi).arg(MaxDpi)
-                                    << '\n';
-                return renderUsage();
-            }
-        } else {
-            return renderUsage();
+    if (command.isSet(QStringLiteral("dpi"))) {
+        const QString value = command.value(QStringLiteral("dpi"));
+        bool ok = false;
+        dpi = value.toInt(&ok);
+        if (!ok || dpi < MinDpi || dpi > MaxDpi) {
+            QTextStream(stderr) << "error: --dpi " << value
+                                << QStringLiteral(" 无效：分辨率应在 %1 到 %2 之间。").arg(MinDpi).arg(MaxDpi)
+                                << '\n';
+            return command.usageError();
         }
     }
-    if (databasePath.isEmpty() || outPath.isEmpty() || (!journaled && !journalUrl.isEmpty()))
-        return renderUsage();
+    const QString outPath = command.value(QStringLiteral("out"));
+    const QString jsonPath = command.value(QStringLiteral("json"));
+    const QString journalUrl = command.journalUrl();
+    const bool journaled = !command.isSet(QStringLiteral("no-journal"));
+    if (outPath.isEmpty() || !command.positionalArguments().isEmpty()
+        || (!journaled && command.isSet(QStringLiteral("journal"))))
+        return command.usageError();
+    const QString databasePath = command.databasePath();
+    const QString templatePath = command.templatePath();
 
     QTextStream err(stderr);
     try {
+        // Refused before any work, with nothing stored or journaled, and again by the export for
+        // each file it writes.
+        OutputPath::check(outPath, {databasePath, templatePath});
         if (!jsonPath.isEmpty()) {
             // A journal that cannot take the receipt is found before anything is stored.
             if (journaled)
@@ -113,26 +107,10 @@ int runRenderCommand(const QStringList &arguments)
             ItemGrid grid;
             storeReceiptJson(readReceiptJson(jsonPath), target, header, grid);
         }
-        // Rendering must not create a database where a path was mistyped, nor print a blank
-        // receipt because the template is missing.
-        requireInputFile(databasePath, QStringLiteral("--db"), QStringLiteral("数据库文件"));
-        requireInputFile(templatePath, QStringLiteral("--template"), QStringLiteral("模板文件"));
-        const QStringList inputs = {databasePath, templatePath};
-        // Refused before any work, and again by the export for each file it writes.
-        OutputPath::check(outPath, inputs);
-        ReceiptStore store(databasePath);
-        store.open();
-        report::Report templateReport;
-        report::loadTemplate(templateReport, templatePath);
-
-        report::LayoutEngine engine(templateReport);
-        engine.addDataset(&store.dataset());
-        const report::PreparedReport prepared = engine.prepare();
-        if (!prepared.errors.isEmpty()) {
-            err << QStringLiteral("发生下列的错误:") << '\n';
-            for (const QString &line : prepared.errors)
-                err << line << '\n';
-        }
+        StoredReceiptReport receipt(databasePath, templatePath);
+        receipt.prepare();
+        const report::PreparedReport &prepared = receipt.prepared();
+        receipt.listErrors(err);
         if (prepared.isEmpty()) {
             err << "error: " << QStringLiteral("报表没有页面（数据库 %1 中没有票据明细，或模板 %2 没有页面），没有写出 %3。")
                                     .arg(QDir::toNativeSeparators(databasePath),
@@ -144,7 +122,7 @@ int runRenderCommand(const QStringList &arguments)
         // A code no scanner could read is not written at all, rather than as a picture that
         // looks right; checked at the resolution a PDF or PNG is printed at later.
         const QStringList unprintable = report::BarcodeCheck::check(
-            prepared, report::BarcodeCheck::ExportDpi, &templateReport);
+            prepared, report::BarcodeCheck::ExportDpi, &receipt.templateReport());
         if (!unprintable.isEmpty()) {
             for (const QString &line : unprintable) {
                 if (!prepared.errors.contains(line)) // a code that did not encode is listed above
@@ -160,16 +138,16 @@ int runRenderCommand(const QStringList &arguments)
             // the file is, and a journal that cannot take it leaves the file unwritten.
             ReceiptHeader header;
             ItemGrid grid;
-            store.readReceipt(&header, &grid);
+            receipt.store().readReceipt(&header, &grid);
             if (!journalReceipt(header, grid, journalUrl, databasePath)) {
                 err << "error: " << QStringLiteral("没有写出 %1。").arg(QDir::toNativeSeparators(outPath)) << '\n';
                 return 3;
             }
         }
         if (outPath.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-            report::ReportExport::toPdf(prepared, outPath, inputs);
+            report::ReportExport::toPdf(prepared, outPath, receipt.inputs());
         else
-            report::ReportExport::toPng(prepared, outPath, dpi, inputs);
+            report::ReportExport::toPng(prepared, outPath, dpi, receipt.inputs());
         return prepared.errors.isEmpty() ? 0 : 1;
     } catch (const Error &error) {
         err << "error: " << error.message() << '\n';

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "commandline.h"
 
 #include "core/error.h"
 #include "core/itemgrid.h"
@@ -43,22 +44,29 @@ bool journalReceipt(const ReceiptHeader &header, const ItemGrid &grid, const QSt
 
 int runStoreCommand(const QStringList &arguments)
 {
+    CommandLine command(QStringLiteral("store"), QStringLiteral("DB < receipt.json"),
+                        QStringLiteral("  reads one receipt as JSON from standard input and stores it in database\n"
+                                       "  file DB (created when missing), replacing the receipt stored there.\n"
+                                       "  Storing issues nothing: the receipt goes into the journal when it is\n"
+                                       "  printed or written out\n"));
+    command.addPositionalArgument(QStringLiteral("DB"), QStringLiteral("The receipt database to store in."));
+    // Named only to be refused with the reason: storing keeps no journal.
+    QCommandLineOption journal(QStringLiteral("journal"), QString());
+    journal.setFlags(QCommandLineOption::HiddenFromHelp);
+    command.addOption(journal);
+    if (const std::optional<int> done = command.parse(arguments))
+        return *done;
     QTextStream err(stderr);
-    QStringList positional;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == u"--journal"_qs) {
-            // Storing issues nothing: only a receipt that is printed or written out goes into the
-            // journal, so store has no journal to name.
-            err << "error: store 只把票据存入数据库 DB，不记入票据记录（票据打印或导出时才记入），"
-                   "所以不接受 --journal。\n";
-            return 2;
-        }
-        positional << arguments[i];
-    }
-    if (positional.size() != 1 || positional.front().startsWith(u"--"_qs)) {
-        err << "usage: piaoju-cli store DB < receipt.json\n";
+    if (command.isSet(QStringLiteral("journal"))) {
+        // Storing issues nothing: only a receipt that is printed or written out goes into the
+        // journal, so store has no journal to name.
+        err << "error: store 只把票据存入数据库 DB，不记入票据记录（票据打印或导出时才记入），"
+               "所以不接受 --journal。\n";
         return 2;
     }
+    const QStringList positional = command.positionalArguments();
+    if (positional.size() != 1)
+        return command.usageError();
     const QString databasePath = positional.front();
     try {
         QFile input;

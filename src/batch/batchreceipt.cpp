@@ -5,11 +5,7 @@
 
 void BatchReceipt::fillGrid(ItemGrid &grid) const
 {
-    grid.reset();
-    for (qsizetype i = 0; i < lines.size() && i < ItemGrid::LastItemRow; ++i) {
-        for (int column = 0; column < ItemGrid::ColumnCount; ++column)
-            grid.setCell(column, ItemGrid::FirstItemRow + int(i), lines[i].value(column));
-    }
+    grid.setLines(lines);
 }
 
 JournalRecord BatchReceipt::journalRecord(ItemGrid &scratch) const

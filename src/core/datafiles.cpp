@@ -30,10 +30,16 @@ QString directoryFor(const QString &appDir, const QString &userDir)
     return userDir;
 }
 
+QString userDirectory()
+{
+    // Named here rather than after the running executable, so that the program and piaoju-cli
+    // (whose names differ) share one folder: ~/.local/share/piaoju.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/piaoju/");
+}
+
 QString directory()
 {
-    return directoryFor(AppDir(),
-                        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + u'/');
+    return directoryFor(AppDir(), userDirectory());
 }
 
 QString databasePath()

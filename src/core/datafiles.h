@@ -10,6 +10,9 @@
 namespace DataFiles {
 
 QString directory(); // with a trailing separator
+// The per-user folder: $XDG_DATA_HOME/piaoju/ (~/.local/share/piaoju/), the same for the program
+// and for piaoju-cli.
+QString userDirectory();
 QString databasePath();
 QString templatePath();
 

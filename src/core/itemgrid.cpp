@@ -3,6 +3,7 @@
 #include "capitals.h"
 #include "error.h"
 #include "numbertext.h"
+#include "receiptfields.h"
 
 #include <cmath>
 
@@ -46,11 +47,20 @@ void ItemGrid::reset()
             text.clear();
     }
     m_footerSum = false;
-    static const char16_t *const captions[ColumnCount] = {u"项目", u"单位", u"数量", u"单价", u"金额"};
+    // The captions are the item fields' names.
     for (int column = 0; column < ColumnCount; ++column)
-        at(column, CaptionRow) = QString::fromUtf16(captions[column]);
+        at(column, CaptionRow) = ReceiptFields::name(ReceiptFields::Field(ReceiptFields::Item + column));
     endResetModel();
     assignFooterSum();
+}
+
+void ItemGrid::setLines(const QList<QStringList> &lines)
+{
+    reset();
+    for (qsizetype i = 0; i < lines.size() && FirstItemRow + i <= LastItemRow; ++i) {
+        for (int column = 0; column < ColumnCount; ++column)
+            setCell(column, FirstItemRow + int(i), lines[i].value(column));
+    }
 }
 
 void ItemGrid::applyLineRule(int row)

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -35,6 +36,9 @@ public:
 
     // Empties all ten rows, writes the captions and assigns the footer's sum again (footer "0").
     void reset();
+    // Resets, then writes each line's five cells (grid column order) into the item rows from the
+    // first; lines beyond the last item row are left out.
+    void setLines(const QList<QStringList> &lines);
 
     // The line rule for the row the cursor is leaving: amount = unit price x quantity when both
     // are given, then the footer and the capitals text are refreshed. A quantity or price that is

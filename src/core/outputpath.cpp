@@ -57,6 +57,13 @@ void check(const QString &path, const QStringList &inputs)
     constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite)))
         refuse(path, QStringLiteral("这个文件是只读的"));
+    // The file is saved through a new file beside it: its folder must be there and open to
+    // writing, which is known now, before anything is kept or journaled as written out.
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        refuse(path, QStringLiteral("文件夹 %1 不存在").arg(QDir::toNativeSeparators(folder.filePath())));
+    if (!folder.isWritable())
+        refuse(path, QStringLiteral("没有写入文件夹 %1 的权限").arg(QDir::toNativeSeparators(folder.filePath())));
     for (const QString &input : inputs) {
         if (!input.isEmpty() && sameFile(path, input))
             refuse(path, QStringLiteral("这是输入文件 %1 本身").arg(QDir::toNativeSeparators(input)));

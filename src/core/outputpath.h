@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // Where an export may write: a new file or an existing writable regular file that is none of the
-// run's inputs. A folder, a device, a FIFO or a socket is never replaced by a regular file, a
+// run's inputs, in a folder that exists and may be written. A folder, a device, a FIFO or a socket is never replaced by a regular file, a
 // read-only file is not replaced, and an output that names the database, the journal or the
 // template (or a link to one of them) would destroy what it was made from. Every command and
 // window that writes a file the user names checks it here first.

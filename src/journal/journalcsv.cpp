@@ -4,6 +4,7 @@
 
 #include "core/error.h"
 #include "core/outputpath.h"
+#include "core/receiptfields.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -25,9 +26,10 @@ namespace JournalCsv {
 
 QStringList columns()
 {
-    return {u"开票时间"_qs, u"发票号码"_qs, u"行业分类"_qs, u"顾客名称"_qs, u"地址"_qs,
-            u"项目"_qs,     u"小写金额"_qs, u"大写金额"_qs, u"开票人"_qs,   u"收款人"_qs,
-            u"备注"_qs,     u"打印时间"_qs, u"重印次数"_qs, u"id"_qs};
+    using namespace ReceiptFields;
+    return {name(InvoiceDate), name(Number),   name(Category), name(Customer), name(Address),
+            name(Item),        name(Total),    name(Capitals), name(Issuer),   name(Payee),
+            name(Remark),      u"打印时间"_qs, u"重印次数"_qs, u"id"_qs};
 }
 
 QStringList row(const JournalRecord &record)

@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "core/numbertext.h"
+#include "core/receiptfields.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -27,24 +28,24 @@ const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 // Header fields in stored order, under their column names.
 struct HeaderField
 {
-    const char16_t *name;
+    ReceiptFields::Field field;
     QString ReceiptHeader::*member;
 };
 constexpr HeaderField TextFields[] = {
-    {u"行业分类", &ReceiptHeader::category}, {u"发票号码", &ReceiptHeader::number},
-    {u"顾客名称", &ReceiptHeader::customer}, {u"地址", &ReceiptHeader::address},
-    {u"大写金额", &ReceiptHeader::capitals}, {u"开票人", &ReceiptHeader::issuer},
-    {u"收款人", &ReceiptHeader::payee},      {u"备注", &ReceiptHeader::remark},
+    {ReceiptFields::Category, &ReceiptHeader::category}, {ReceiptFields::Number, &ReceiptHeader::number},
+    {ReceiptFields::Customer, &ReceiptHeader::customer}, {ReceiptFields::Address, &ReceiptHeader::address},
+    {ReceiptFields::Capitals, &ReceiptHeader::capitals}, {ReceiptFields::Issuer, &ReceiptHeader::issuer},
+    {ReceiptFields::Payee, &ReceiptHeader::payee},       {ReceiptFields::Remark, &ReceiptHeader::remark},
 };
 struct LineField
 {
-    const char16_t *name;
+    ReceiptFields::Field field;
     QString JournalLine::*member;
 };
 constexpr LineField LineFields[] = {
-    {u"项目", &JournalLine::item},   {u"单位", &JournalLine::unit},
-    {u"数量", &JournalLine::quantity}, {u"单价", &JournalLine::price},
-    {u"金额", &JournalLine::amount},
+    {ReceiptFields::Item, &JournalLine::item},         {ReceiptFields::Unit, &JournalLine::unit},
+    {ReceiptFields::Quantity, &JournalLine::quantity}, {ReceiptFields::Price, &JournalLine::price},
+    {ReceiptFields::Amount, &JournalLine::amount},
 };
 
 QString requireString(const QJsonObject &object, const QString &key)
@@ -79,6 +80,20 @@ JournalRecord JournalRecord::fromReceipt(const ReceiptHeader &header, const Item
     record.host = JournalSeat::host();
     record.user = JournalSeat::user();
     return record;
+}
+
+QList<QStringList> JournalRecord::lineCells() const
+{
+    QList<QStringList> cells;
+    cells.reserve(lines.size());
+    for (const JournalLine &line : lines)
+        cells << line.cells();
+    return cells;
+}
+
+void JournalRecord::fillGrid(ItemGrid &grid) const
+{
+    grid.setLines(lineCells());
 }
 
 double JournalRecord::totalValue() const
@@ -125,15 +140,15 @@ QJsonObject JournalRecord::toJson() const
 {
     QJsonObject object;
     object.insert(u"id"_qs, id.toString(QUuid::WithoutBraces));
-    object.insert(u"开票时间"_qs, header.invoiceDate.toString(DateFormat));
+    object.insert(ReceiptFields::name(ReceiptFields::InvoiceDate), header.invoiceDate.toString(DateFormat));
     for (const HeaderField &field : TextFields)
-        object.insert(QString::fromUtf16(field.name), header.*field.member);
-    object.insert(u"小写金额"_qs, total);
+        object.insert(ReceiptFields::name(field.field), header.*field.member);
+    object.insert(ReceiptFields::name(ReceiptFields::Total), total);
     QJsonArray items;
     for (const JournalLine &line : lines) {
         QJsonObject item;
         for (const LineField &field : LineFields)
-            item.insert(QString::fromUtf16(field.name), line.*field.member);
+            item.insert(ReceiptFields::name(field.field), line.*field.member);
         items.append(item);
     }
     object.insert(u"items"_qs, items);
@@ -159,11 +174,11 @@ JournalRecord JournalRecord::fromJson(const QJsonObject &object)
     record.id = QUuid::fromString(requireString(object, u"id"_qs));
     if (record.id.isNull())
         throw Error(u"票据记录的 id 无效。"_qs);
-    const QString date = requireString(object, u"开票时间"_qs);
+    const QString date = requireString(object, ReceiptFields::name(ReceiptFields::InvoiceDate));
     record.header.invoiceDate = QDate::fromString(date, DateFormat);
     for (const HeaderField &field : TextFields)
-        record.header.*field.member = requireString(object, QString::fromUtf16(field.name));
-    record.total = requireString(object, u"小写金额"_qs);
+        record.header.*field.member = requireString(object, ReceiptFields::name(field.field));
+    record.total = requireString(object, ReceiptFields::name(ReceiptFields::Total));
     const QJsonValue items = object.value(u"items"_qs);
     if (!items.isArray())
         throw Error(u"票据记录的“items”必须是数组。"_qs);
@@ -171,7 +186,7 @@ JournalRecord JournalRecord::fromJson(const QJsonObject &object)
         const QJsonObject item = value.toObject();
         JournalLine line;
         for (const LineField &field : LineFields)
-            line.*field.member = requireString(item, QString::fromUtf16(field.name));
+            line.*field.member = requireString(item, ReceiptFields::name(field.field));
         record.lines.append(line);
     }
     record.printedAt = QDateTime::fromString(requireString(object, u"printedAt"_qs), Qt::ISODateWithMs);

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 class ItemGrid;
@@ -18,6 +19,8 @@ struct JournalLine
     QString quantity; // 数量
     QString price;    // 单价
     QString amount;   // 金额
+    // The five cells in the item grid's column order.
+    QStringList cells() const { return {item, unit, quantity, price, amount}; }
     friend bool operator==(const JournalLine &, const JournalLine &) = default;
 };
 
@@ -51,6 +54,11 @@ struct JournalRecord
 
     // A new record (fresh id, now, this seat) of the receipt the fields and the grid show.
     static JournalRecord fromReceipt(const ReceiptHeader &header, const ItemGrid &grid);
+
+    // The lines' cells, each in the item grid's column order.
+    QList<QStringList> lineCells() const;
+    // Puts the lines into grid (reset first), as the main window shows the receipt.
+    void fillGrid(ItemGrid &grid) const;
 
     // The total in figures as a number (0 when it is no number).
     double totalValue() const;

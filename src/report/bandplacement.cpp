@@ -4,39 +4,49 @@
 
 namespace report {
 
-QList<QRectF> BandPlacement::firstPage(const Page &page)
+BandPlacement::BandPlacement(const Page &page)
 {
     const QRectF printable = page.printableRect();
-    QList<QRectF> rects(page.bands.size());
-    const auto strip = [&](double top, double height) {
-        return QRectF(printable.left(), top, printable.width(), height);
-    };
+    m_left = printable.left();
+    m_width = printable.width();
+    m_rects.resize(page.bands.size());
 
     double y = printable.top();
     for (int i = 0; i < page.bands.size(); ++i) {
         if (page.bands[i].type == BandType::PageHeader) {
-            rects[i] = strip(y, page.bands[i].height);
+            m_rects[i] = strip(y, page.bands[i].height);
             y += page.bands[i].height;
         }
     }
+    m_bodyTop = y;
     double footerHeight = 0;
     for (int i = 0; i < page.bands.size(); ++i) {
         const Band &band = page.bands[i];
         if (band.type == BandType::PageFooter) {
             footerHeight += band.height;
         } else if (band.type != BandType::PageHeader) {
-            rects[i] = strip(y, band.height);
+            m_rects[i] = strip(y, band.height);
             y += band.height;
         }
     }
-    double footerY = printable.bottom() - footerHeight;
+    m_bodyBottom = printable.bottom() - footerHeight;
+    double footerY = m_bodyBottom;
     for (int i = 0; i < page.bands.size(); ++i) {
         if (page.bands[i].type == BandType::PageFooter) {
-            rects[i] = strip(footerY, page.bands[i].height);
+            m_rects[i] = strip(footerY, page.bands[i].height);
             footerY += page.bands[i].height;
         }
     }
-    return rects;
+}
+
+QRectF BandPlacement::strip(double top, double height) const
+{
+    return QRectF(m_left, top, m_width, height);
+}
+
+QList<QRectF> BandPlacement::firstPage(const Page &page)
+{
+    return BandPlacement(page).rects();
 }
 
 int BandPlacement::bandAbove(const Page &page, int bandIndex)

@@ -1,6 +1,7 @@
 #include "report/layoutengine.h"
 
 #include "report/bandfit.h"
+#include "report/bandplacement.h"
 #include "report/barcodeencoder.h"
 #include "report/dataset.h"
 #include "report/datasetrun.h"
@@ -125,7 +126,9 @@ private:
     QHash<std::pair<int, QString>, std::shared_ptr<const BarcodeSymbol>> m_symbols;
 };
 
-// Lays out one template page design into prepared pages.
+// Lays out one template page design into prepared pages. Page headers and footers go where the
+// band placement puts them on every page; the body flows from its top, row by row, breaking the
+// page where the footers begin.
 class PageLayout
 {
 public:
@@ -142,16 +145,8 @@ public:
         , m_output(output)
         , m_progress(progress)
         , m_barcodes(barcodes)
-        , m_printable(page.printableRect())
+        , m_placement(page)
     {
-        for (const Band &band : page.bands) {
-            if (band.type == BandType::PageHeader)
-                m_headers.append(&band);
-            else if (band.type == BandType::PageFooter) {
-                m_footers.append(&band);
-                m_footerHeight += band.height;
-            }
-        }
     }
 
     void run(Dataset *mainDataset)
@@ -181,8 +176,8 @@ public:
     }
 
 private:
-    double footerTop() const { return m_printable.bottom() - m_footerHeight; }
-    double bodyTop() const { return m_bodyTop; }
+    double footerTop() const { return m_placement.bodyBottom(); }
+    double bodyTop() const { return m_placement.bodyTop(); }
     PreparedPage &current() { return m_output.last(); }
 
     void startPage()
@@ -199,19 +194,19 @@ private:
         }
         m_output.append(page);
         m_progress.length += page.size.height();
-        m_y = m_printable.top();
-        for (const Band *header : m_headers)
-            place(*header);
-        m_bodyTop = m_y;
+        placeEdges(BandType::PageHeader);
+        m_y = bodyTop();
         m_headings.clear();
     }
 
-    void finishPage()
+    void finishPage() { placeEdges(BandType::PageFooter); }
+
+    // The page headers or footers, where the placement puts them on every page.
+    void placeEdges(BandType type)
     {
-        double y = footerTop();
-        for (const Band *footer : m_footers) {
-            placeAt(*footer, y);
-            y += footer->height;
+        for (int i = 0; i < m_page.bands.size(); ++i) {
+            if (m_page.bands[i].type == type)
+                placeAt(m_page.bands[i], m_placement.rects().at(i).top());
         }
     }
 
@@ -314,7 +309,7 @@ private:
 
     void placeAt(const Band &band, double y)
     {
-        const QPointF origin(m_printable.left(), y);
+        const QPointF origin = m_placement.strip(y, band.height).topLeft();
         QList<PreparedItem> &items = current().items;
         for (const ReportObject &object : band.objects) {
             PreparedItem item;
@@ -387,13 +382,9 @@ private:
     RunProgress &m_progress;
     BarcodeSource &m_barcodes;
 
-    QRectF m_printable;
+    const BandPlacement m_placement;
     QImage m_background;
-    QList<const Band *> m_headers;
-    QList<const Band *> m_footers;
-    double m_footerHeight = 0;
     double m_y = 0;
-    double m_bodyTop = 0;
     // Title and data header bands placed since the last row: (first item, top) of each.
     QList<std::pair<qsizetype, double>> m_headings;
 };

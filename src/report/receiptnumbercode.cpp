@@ -2,6 +2,8 @@
 
 #include "report/page.h"
 
+#include "core/receiptfields.h"
+
 namespace report {
 
 namespace {
@@ -55,7 +57,7 @@ std::optional<ReceiptNumberCode> ReceiptNumberCode::place(const Page &page)
         placed.code.type = ObjectType::Barcode;
         placed.code.name = QStringLiteral("ReceiptNumberCode");
         placed.code.geometry = rect;
-        placed.code.text = QStringLiteral("[frxDBDataset1.\"发票号码\"]");
+        placed.code.text = ReceiptFields::reference(ReceiptFields::Number);
         return placed;
     }
     return std::nullopt;

@@ -55,6 +55,9 @@ public:
         Method method = Method::SheetEdges;
         QList<FormRule> rules;
         QStringList warnings; // what the operator should check; empty when nothing is in doubt
+
+        // The scan's resolution as placed: pixels per inch on the sheet (the mean of both axes).
+        double dpi() const;
     };
 
     struct Mark

@@ -3,6 +3,8 @@
 #include "report/formpaper.h"
 #include "report/report.h"
 
+#include "core/receiptfields.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,6 @@ namespace report {
 
 namespace {
 
-const QString Dataset = QStringLiteral("frxDBDataset1");
 constexpr int TitleRows = 4;
 constexpr int FooterRows = 3;
 constexpr int ItemLines = 8; // the entry grid's item rows
@@ -22,9 +23,9 @@ double tenth(double mm)
     return std::floor(mm * 10.0 + 1e-6) / 10.0;
 }
 
-QString field(const QString &name)
+QString field(ReceiptFields::Field field)
 {
-    return QStringLiteral("[%1.\"%2\"]").arg(Dataset, name);
+    return ReceiptFields::reference(field);
 }
 
 // Places texts row by row within one band of the starting layout.
@@ -100,13 +101,13 @@ Report startingReceiptTemplate(const FormPaper &paper, StartingLayout layout)
 
     Band title = makeBand(BandType::ReportTitle, QStringLiteral("ReportTitle1"), TitleRows * pitch);
     Rows t(title, pitch, textHeight, &memo, captions);
-    t.text(0, 1, width / 3 - 2, field(QStringLiteral("开票时间")), DisplayFormat::chineseDate());
-    t.text(0, width / 3, width / 3 - 2, field(QStringLiteral("行业分类")));
-    t.text(0, 2 * width / 3, width / 3 - 1, field(QStringLiteral("发票号码")));
+    t.text(0, 1, width / 3 - 2, field(ReceiptFields::InvoiceDate), DisplayFormat::chineseDate());
+    t.text(0, width / 3, width / 3 - 2, field(ReceiptFields::Category));
+    t.text(0, 2 * width / 3, width / 3 - 1, field(ReceiptFields::Number));
     t.caption(1, 1, 19, QStringLiteral("顾客名称："));
-    t.text(1, 20, width - 21, field(QStringLiteral("顾客名称")));
+    t.text(1, 20, width - 21, field(ReceiptFields::Customer));
     t.caption(2, 1, 11, QStringLiteral("地址："));
-    t.text(2, 12, width - 13, field(QStringLiteral("地址")));
+    t.text(2, 12, width - 13, field(ReceiptFields::Address));
     const QString headings[] = {QStringLiteral("项     目"), QStringLiteral("单位"),
                                 QStringLiteral("数量"), QStringLiteral("单价"),
                                 QStringLiteral("金额")};
@@ -114,35 +115,33 @@ Report startingReceiptTemplate(const FormPaper &paper, StartingLayout layout)
         t.caption(3, column(i) + 1, columnWidth(i), headings[i]);
 
     Band master = makeBand(BandType::MasterData, QStringLiteral("MasterData1"), pitch);
-    master.datasetName = Dataset;
+    master.datasetName = ReceiptFields::datasetName();
     master.keepHeader = true;
     Rows m(master, pitch, textHeight, &memo, captions);
-    const QString items[] = {QStringLiteral("项目"), QStringLiteral("单位"), QStringLiteral("数量"),
-                             QStringLiteral("单价"), QStringLiteral("金额")};
     for (int i = 0; i < 5; ++i)
-        m.text(0, column(i) + 1, columnWidth(i), field(items[i]),
+        m.text(0, column(i) + 1, columnWidth(i), field(ReceiptFields::Field(ReceiptFields::Item + i)),
                i >= 3 ? DisplayFormat::number(2) : DisplayFormat());
 
     Band footer = makeBand(BandType::PageFooter, QStringLiteral("PageFooter1"), FooterRows * pitch);
     Rows f(footer, pitch, textHeight, &memo, captions);
     const double split = width * 0.58;
     f.caption(0, 1, 46, QStringLiteral("合计金额大写（人民币）："));
-    f.text(0, 47, split - 48, field(QStringLiteral("大写金额")));
+    f.text(0, 47, split - 48, field(ReceiptFields::Capitals));
     f.caption(0, split, 30, QStringLiteral("合计金额(小写)："));
-    f.text(0, split + 30, width - split - 31, field(QStringLiteral("小写金额")),
+    f.text(0, split + 30, width - split - 31, field(ReceiptFields::Total),
            DisplayFormat::currency(2));
     f.caption(1, 1, 11, QStringLiteral("备注："));
-    f.text(1, 12, width - 13, field(QStringLiteral("备注")));
+    f.text(1, 12, width - 13, field(ReceiptFields::Remark));
     f.caption(2, 1, 15, QStringLiteral("开票人："));
-    f.text(2, 16, width * 0.30 - 16, field(QStringLiteral("开票人")));
+    f.text(2, 16, width * 0.30 - 16, field(ReceiptFields::Issuer));
     f.caption(2, width * 0.32, 15, QStringLiteral("收款人："));
-    f.text(2, width * 0.32 + 15, width * 0.28 - 15, field(QStringLiteral("收款人")));
+    f.text(2, width * 0.32 + 15, width * 0.28 - 15, field(ReceiptFields::Payee));
     f.caption(2, width * 0.62, std::min(35.0, width * 0.38 - 1), QStringLiteral("开票单位(盖章)："));
 
     page.bands = {title, master, footer};
 
     Report report;
-    report.setMainDatasetName(Dataset);
+    report.setMainDatasetName(ReceiptFields::datasetName());
     PrintOptions options;
     options.printerName = QStringLiteral("预设");
     options.copies = 1;

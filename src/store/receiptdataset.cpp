@@ -4,6 +4,7 @@
 #include "storeerror.h"
 
 #include "core/numbertext.h"
+#include "core/receiptfields.h"
 
 #include <QDeadlineTimer>
 #include <QSqlDriver>
@@ -16,15 +17,11 @@
 
 namespace {
 
-// The fields that hold numbers as text; the report formats them with numeric formats.
-bool isNumberField(const QString &field)
-{
-    return field == u"数量" || field == u"单价" || field == u"金额" || field == u"小写金额";
-}
-
+// The fields that hold numbers as text become numbers, so the report formats them with numeric
+// formats.
 QVariant numberValue(const QString &field, const QVariant &stored)
 {
-    if (!isNumberField(field) || stored.isNull())
+    if (!ReceiptFields::isNumber(field) || stored.isNull())
         return stored;
     long double number = 0;
     // Beyond a double ("1e400") the number would print as "inf": it stays the text typed.
@@ -71,18 +68,6 @@ ReceiptDataset::ReceiptDataset(StoreConnection &connection)
 {
 }
 
-QStringList ReceiptDataset::receiptFieldNames()
-{
-    return {u"编号"_qs,     u"项目"_qs,     u"单位"_qs,   u"数量"_qs,     u"单价"_qs,     u"金额"_qs,
-            u"开票时间"_qs, u"行业分类"_qs, u"发票号码"_qs, u"顾客名称"_qs, u"地址"_qs,     u"大写金额"_qs,
-            u"开票人"_qs,   u"收款人"_qs,   u"开票单位"_qs, u"备注"_qs,     u"小写金额"_qs};
-}
-
-QString ReceiptDataset::datasetName()
-{
-    return u"frxDBDataset1"_qs;
-}
-
 QString ReceiptDataset::queryText()
 {
     return u"select a.*,b.* from xm as a,fp as b"_qs;
@@ -95,12 +80,12 @@ QVariant ReceiptDataset::reportValue(const QString &field, const QVariant &store
 
 QString ReceiptDataset::name() const
 {
-    return datasetName();
+    return ReceiptFields::datasetName();
 }
 
 QStringList ReceiptDataset::fieldNames() const
 {
-    return receiptFieldNames();
+    return ReceiptFields::names();
 }
 
 void ReceiptDataset::open()
@@ -123,7 +108,7 @@ void ReceiptDataset::open()
             throw StoreError::fromSql(path, StoreError::Action::Read, query.lastError(),
                                       m_connection.busyTimeout());
         }
-        const QStringList fields = receiptFieldNames();
+        const QStringList fields = ReceiptFields::names();
         const QSqlRecord record = query.record();
         QList<int> columns;
         for (const QString &field : fields) {

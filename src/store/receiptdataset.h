@@ -8,19 +8,17 @@
 class StoreConnection;
 
 // The report dataset frxDBDataset1: a static snapshot of "select a.*,b.* from xm as a,fp as b",
-// one row per item line with the receipt header repeated in each, under 17 fixed field names.
+// one row per item line with the receipt header repeated in each, under the 17 fields of
+// ReceiptFields.
 class ReceiptDataset : public report::Dataset
 {
 public:
     explicit ReceiptDataset(StoreConnection &connection);
 
-    // The 17 field names in the order the report sees them.
-    static QStringList receiptFieldNames();
-    static QString datasetName();
     static QString queryText();
 
-    // A stored text as this dataset gives it for field (see value()): the batch's memory dataset
-    // gives its receipts the same values.
+    // A stored text as this dataset gives it for field (see value()): ReceiptListDataset gives
+    // the receipts it holds the same values.
     static QVariant reportValue(const QString &field, const QVariant &stored);
 
     QString name() const override;

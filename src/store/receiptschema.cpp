@@ -1,16 +1,17 @@
 #include "receiptschema.h"
 
+#include "core/receiptfields.h"
+
 namespace ReceiptSchema {
 
 QStringList headerColumns()
 {
-    return {u"开票时间"_qs, u"行业分类"_qs, u"发票号码"_qs, u"顾客名称"_qs, u"地址"_qs, u"大写金额"_qs,
-            u"开票人"_qs, u"收款人"_qs, u"开票单位"_qs, u"备注"_qs, u"小写金额"_qs};
+    return ReceiptFields::columns(ReceiptFields::Table::Header);
 }
 
 QStringList itemColumns()
 {
-    return {u"编号"_qs, u"项目"_qs, u"单位"_qs, u"数量"_qs, u"单价"_qs, u"金额"_qs};
+    return ReceiptFields::columns(ReceiptFields::Table::Items);
 }
 
 // Every value reaches these tables as a quoted text literal, and every column but 编号 is TEXT so
@@ -25,13 +26,18 @@ QStringList itemColumns()
 // rows in insertion order. 开票单位 is never written either and stays NULL.
 QStringList createStatements()
 {
-    return {
-        u"create table fp ("
-        "开票时间 TEXT, 行业分类 TEXT, 发票号码 TEXT, 顾客名称 TEXT, 地址 TEXT, 大写金额 TEXT, "
-        "开票人 TEXT, 收款人 TEXT, 开票单位 TEXT, 备注 TEXT, 小写金额 TEXT)"_qs,
-        u"create table xm ("
-        "编号 INTEGER PRIMARY KEY, 项目 TEXT, 单位 TEXT, 数量 TEXT, 单价 TEXT, 金额 TEXT)"_qs,
+    const auto create = [](const QString &table, ReceiptFields::Table fields) {
+        QStringList columns;
+        for (int f = 0; f < ReceiptFields::Count; ++f) {
+            const auto field = ReceiptFields::Field(f);
+            if (ReceiptFields::table(field) != fields)
+                continue;
+            const bool rowId = ReceiptFields::kind(field) == ReceiptFields::Kind::RowNumber;
+            columns << ReceiptFields::name(field) + (rowId ? u" INTEGER PRIMARY KEY"_qs : u" TEXT"_qs);
+        }
+        return u"create table "_qs + table + u" ("_qs + columns.join(u", "_qs) + u')';
     };
+    return {create(u"fp"_qs, ReceiptFields::Table::Header), create(u"xm"_qs, ReceiptFields::Table::Items)};
 }
 
 } // namespace ReceiptSchema

@@ -2,6 +2,7 @@
 
 #include "core/itemgrid.h"
 #include "core/numbertext.h"
+#include "core/receiptfields.h"
 #include "core/receiptheader.h"
 
 #include <QDate>
@@ -33,9 +34,11 @@ QString dateText(const QDate &date, const QLocale &locale)
 QString headerInsert(const ReceiptHeader &header, const QString &totalInFigures,
                      const QLocale &locale)
 {
-    // "," between the values up to the payee, ", " before the remark and before the total.
-    return u"insert into fp (开票时间,行业分类,发票号码,顾客名称,地址,大写金额,开票人,收款人,备注,小写金额)"
-           " values ("_qs
+    // Every column but 开票单位, which the program never writes. "," between the values up to the
+    // payee, ", " before the remark and before the total.
+    QStringList columns = ReceiptFields::columns(ReceiptFields::Table::Header);
+    columns.removeOne(ReceiptFields::name(ReceiptFields::IssuingUnit));
+    return u"insert into fp ("_qs + columns.join(u',') + u") values ("_qs
         + quoted(dateText(header.invoiceDate, locale)) + u','
         + quoted(header.category) + u','
         + quoted(header.number) + u','
@@ -54,7 +57,10 @@ QString itemInsert(const QStringList &cells)
     QStringList values;
     for (const QString &cell : cells)
         values << quoted(cell);
-    return u"insert into xm (项目,单位,数量,单价,金额) values ("_qs + values.join(u',') + u')';
+    // Every column but 编号, the row id the database numbers.
+    QStringList columns = ReceiptFields::columns(ReceiptFields::Table::Items);
+    columns.removeOne(ReceiptFields::name(ReceiptFields::RowNumber));
+    return u"insert into xm ("_qs + columns.join(u',') + u") values ("_qs + values.join(u',') + u')';
 }
 
 QStringList saveInvoiceStatements(const ReceiptHeader &header, const ItemGrid &grid,

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -23,10 +24,8 @@ private Q_SLOTS:
     void pageReachesQueueAsDesigned_data();
     void pageReachesQueueAsDesigned();
     void refusesWithoutUsablePrinter();
-    void printerNotMeantIsNeverUsed_data();
-    void printerNotMeantIsNeverUsed();
-    void queueThatWillNotPrintIsReported_data();
-    void queueThatWillNotPrintIsReported();
+    void refusedJobReachesNoQueue_data();
+    void refusedJobReachesNoQueue();
 
 private:
     QString writeTemplate(const QSizeF &paper, Page::Orientation orientation, QString *marker);
@@ -125,20 +124,30 @@ void TestPrintCommand::refusesWithoutUsablePrinter()
     QCOMPARE(cli({u"print"_qs, u"--db"_qs, m_db, u"--copies"_qs, u"0"_qs}).exitCode, 2);
 }
 
-// Without --printer the template's printer is used, else the default one; when that is missing
-// nothing is printed and the message names it. Never the first queue in the list instead.
-void TestPrintCommand::printerNotMeantIsNeverUsed_data()
+// Nothing is printed where it was not meant to be, and the message says why. Without --printer
+// the template's printer is used, else the default one: when that is missing nothing is printed,
+// never the first queue in the list instead. A queue that would not print the job now is told
+// apart from one that took it: one that rejects jobs, and one that is paused (it would hold the
+// job and print it later, unasked).
+void TestPrintCommand::refusedJobReachesNoQueue_data()
 {
-    QTest::addColumn<QString>("templatePrinter");
-    QTest::addColumn<QString>("named");
-    QTest::newRow("template names a printer not installed") << u"柜台打印机-not-here"_qs << u"柜台打印机-not-here"_qs;
-    QTest::newRow("no default printer") << u"预设"_qs << u"默认打印机"_qs;
+    QTest::addColumn<QString>("templatePrinter"); // the template's printer; empty: as written
+    QTest::addColumn<QString>("stopQueue"); // stops a queue of the test's own, named by --printer
+    QTest::addColumn<QString>("named"); // the printer the message names; empty: that queue
+    QTest::addColumn<QString>("said");
+    QTest::newRow("template names a printer not installed")
+        << u"柜台打印机-not-here"_qs << QString() << u"柜台打印机-not-here"_qs << u"没有打印"_qs;
+    QTest::newRow("no default printer") << u"预设"_qs << QString() << u"默认打印机"_qs << u"没有打印"_qs;
+    QTest::newRow("queue rejecting") << QString() << u"cupsreject"_qs << QString() << u"不接受"_qs;
+    QTest::newRow("queue paused") << QString() << u"cupsdisable"_qs << QString() << u"暂停"_qs;
 }
 
-void TestPrintCommand::printerNotMeantIsNeverUsed()
+void TestPrintCommand::refusedJobReachesNoQueue()
 {
     QFETCH(QString, templatePrinter);
+    QFETCH(QString, stopQueue);
     QFETCH(QString, named);
+    QFETCH(QString, said);
     if (const QString why = PrintQueue::unavailable(); !why.isEmpty())
         QSKIP(qPrintable(why));
     if (templatePrinter == u"预设"_qs) {
@@ -150,55 +159,43 @@ void TestPrintCommand::printerNotMeantIsNeverUsed()
     }
     QString marker;
     const QString path = writeTemplate(QSizeF(241, 93), Page::Orientation::Portrait, &marker);
-    Report report;
-    loadTemplate(report, path);
-    report.setPrintOptions({templatePrinter, 1});
-    saveTemplate(report, path);
-    const Run run = cli({u"print"_qs, u"--db"_qs, m_db, u"--template"_qs, path});
+    if (!templatePrinter.isEmpty()) {
+        Report report;
+        loadTemplate(report, path);
+        report.setPrintOptions({templatePrinter, 1});
+        saveTemplate(report, path);
+    }
+    QStringList arguments{u"print"_qs, u"--db"_qs, m_db, u"--template"_qs, path};
+    // A queue of its own, removed again whatever happens.
+    const QString queue = u"piaoju-%1-%2"_qs.arg(stopQueue).arg(QCoreApplication::applicationPid());
+    auto removeQueue = qScopeGuard([&] { lpadmin({u"-x"_qs, queue}); });
+    if (stopQueue.isEmpty()) {
+        removeQueue.dismiss();
+    } else {
+        if (!lpadmin({u"-p"_qs, queue, u"-v"_qs, u"cups-pdf:/"_qs, u"-E"_qs})) {
+            removeQueue.dismiss();
+            QSKIP("cannot add a CUPS queue here (not root?)");
+        }
+        QProcess stop;
+        stop.start(stopQueue, {queue});
+        QVERIFY(stop.waitForFinished(30000) && stop.exitCode() == 0);
+        arguments << u"--printer"_qs << queue;
+        named = queue;
+    }
+
+    const Run run = cli(arguments);
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains(named) && run.err.contains(u"没有打印"_qs), qPrintable(run.err));
+    QVERIFY2(run.err.contains(named) && run.err.contains(said), qPrintable(run.err));
     QVERIFY(!run.err.contains(u"已发送"_qs));
+    if (!stopQueue.isEmpty()) {
+        QProcess jobs;
+        jobs.start(u"lpstat"_qs, {u"-o"_qs, queue});
+        QVERIFY(jobs.waitForFinished(30000));
+        QVERIFY2(jobs.readAllStandardOutput().trimmed().isEmpty(), "a job waits in the queue");
+    }
     // Nothing reached the queue that would have been taken in its place.
     QTest::qWait(1000);
     QVERIFY(QDir(PdfInk::cupsPdfOutFolder()).entryList({u"*"_qs + marker + u"*"_qs}, QDir::Files).isEmpty());
-}
-
-// A queue that would not print the job now is told apart from one that took it: one that rejects
-// jobs, and one that is paused (it would hold the job and print it later, unasked).
-void TestPrintCommand::queueThatWillNotPrintIsReported_data()
-{
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("said");
-    QTest::newRow("rejecting") << u"cupsreject"_qs << u"不接受"_qs;
-    QTest::newRow("paused") << u"cupsdisable"_qs << u"暂停"_qs;
-}
-
-void TestPrintCommand::queueThatWillNotPrintIsReported()
-{
-    QFETCH(QString, command);
-    QFETCH(QString, said);
-    if (const QString why = PrintQueue::unavailable(); !why.isEmpty())
-        QSKIP(qPrintable(why));
-    // A queue of its own, removed again whatever happens.
-    const QString queue = u"piaoju-%1-%2"_qs.arg(command).arg(QCoreApplication::applicationPid());
-    if (!lpadmin({u"-p"_qs, queue, u"-v"_qs, u"cups-pdf:/"_qs, u"-E"_qs}))
-        QSKIP("cannot add a CUPS queue here (not root?)");
-    const auto removeQueue = qScopeGuard([&] { lpadmin({u"-x"_qs, queue}); });
-    QProcess stop;
-    stop.start(command, {queue});
-    QVERIFY(stop.waitForFinished(30000) && stop.exitCode() == 0);
-
-    QString marker;
-    const QString path = writeTemplate(QSizeF(241, 93), Page::Orientation::Portrait, &marker);
-    const Run run = cli({u"print"_qs, u"--db"_qs, m_db, u"--template"_qs, path, u"--printer"_qs,
-                         queue});
-    QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains(queue) && run.err.contains(said), qPrintable(run.err));
-    QVERIFY(!run.err.contains(u"已发送"_qs));
-    QProcess jobs;
-    jobs.start(u"lpstat"_qs, {u"-o"_qs, queue});
-    QVERIFY(jobs.waitForFinished(30000));
-    QVERIFY2(jobs.readAllStandardOutput().trimmed().isEmpty(), "a job waits in the queue");
 }
 
 QTEST_MAIN(TestPrintCommand)

@@ -1,6 +1,8 @@
 #include "core/datafiles.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
@@ -12,6 +14,7 @@ class TestDataFiles : public QObject
 private Q_SLOTS:
     void writableAppDirHoldsTheFiles();
     void readOnlyAppDirMovesToTheUserFolder();
+    void userFolderIsSharedByProgramAndTool();
 };
 
 void TestDataFiles::writableAppDirHoldsTheFiles()
@@ -50,6 +53,18 @@ void TestDataFiles::readOnlyAppDirMovesToTheUserFolder()
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QCOMPARE(copied.readAll(), QByteArray("<edited/>"));
     QFile::setPermissions(app.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The program and piaoju-cli are named differently; both must find the operator's files.
+void TestDataFiles::userFolderIsSharedByProgramAndTool()
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    for (const QString &name : {u"piaoju"_qs, u"piaoju-cli"_qs}) {
+        QCoreApplication::setApplicationName(name);
+        QCOMPARE(DataFiles::userDirectory(), data.path() + u"/piaoju/"_qs);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestDataFiles)

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void checkAmountsNamesTheRow();
     void unnamedRowsWithAmount();
     void onlyItemRowsAreEditable();
+    void setLinesFillsItemRows_data();
+    void setLinesFillsItemRows();
 };
 
 void TestItemGrid::resetWritesCaptionsAndZeroFooter()
@@ -233,6 +235,38 @@ void TestItemGrid::onlyItemRowsAreEditable()
     QVERIFY(!(grid.flags(grid.index(9, 1)) & Qt::ItemIsEditable));
     QVERIFY(grid.setData(grid.index(8, 4), u"5"_qs));
     QCOMPARE(grid.cell(4, ItemGrid::FooterRow), u"5"_qs);
+}
+
+void TestItemGrid::setLinesFillsItemRows_data()
+{
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<int>("cellsPerLine");
+    QTest::addColumn<QString>("footer");
+    QTest::newRow("none") << 0 << 5 << u"0"_qs;
+    QTest::newRow("three") << 3 << 5 << u"6"_qs;
+    QTest::newRow("eight, every item row") << 8 << 5 << u"36"_qs;
+    QTest::newRow("ten: the last two left out") << 10 << 5 << u"36"_qs;
+    QTest::newRow("lines without amounts") << 4 << 3 << u"0"_qs;
+}
+
+void TestItemGrid::setLinesFillsItemRows()
+{
+    QFETCH(int, lineCount);
+    QFETCH(int, cellsPerLine);
+    QList<QStringList> lines;
+    for (int i = 1; i <= lineCount; ++i)
+        lines << QStringList{u"项%1"_qs.arg(i), u"个"_qs, u"1"_qs, QString::number(i), QString::number(i)}.mid(0, cellsPerLine);
+    ItemGrid grid;
+    grid.reset();
+    grid.setCell(ItemGrid::ItemColumn, ItemGrid::LastItemRow, u"旧的"_qs); // what was there goes
+    grid.setLines(lines);
+    for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow; ++row) {
+        const QStringList line = lines.value(row - ItemGrid::FirstItemRow);
+        for (int column = 0; column < ItemGrid::ColumnCount; ++column)
+            QCOMPARE(grid.cell(column, row), line.value(column));
+    }
+    QCOMPARE(grid.cell(ItemGrid::ItemColumn, ItemGrid::CaptionRow), u"项目"_qs);
+    QTEST(grid.cell(ItemGrid::AmountColumn, ItemGrid::FooterRow), "footer");
 }
 
 QTEST_APPLESS_MAIN(TestItemGrid)

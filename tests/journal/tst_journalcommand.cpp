@@ -126,6 +126,9 @@ private Q_SLOTS:
         const QList<QByteArray> lines = bytes.mid(3).split('\n');
         QCOMPARE(lines.size(), 4); // caption, two receipts, nothing after the last line end
         QVERIFY(lines[0].startsWith("开票时间,发票号码,"));
+        // The caption row other programs read the file by.
+        QCOMPARE(lines[0], QByteArray("开票时间,发票号码,行业分类,顾客名称,地址,项目,小写金额,大写金额,"
+                                      "开票人,收款人,备注,打印时间,重印次数,id\r"));
         QVERIFY(lines[1].startsWith("2026-11-30,0003,,张三丰,"));
         QVERIFY(lines[2].startsWith("2026-11-01,0001,,张三,"));
     }

@@ -1,6 +1,7 @@
 #include "memorydataset.h"
 
 #include "core/error.h"
+#include "report/bandplacement.h"
 #include "report/defaulttemplate.h"
 #include "report/layoutengine.h"
 #include "report/pagelimits.h"
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void unknownFieldsAreCollected();
     void unopenableDatasetIsCollected();
     void manyRowsBreakPagesWithFooterOnEach();
+    void pageEdgesSitWhereThePlacementPutsThem();
     void headingMovesWithItsFirstRow();
     void summaryFollowsLastRow();
     void emptyReportGivesNoPage();
@@ -206,6 +208,46 @@ void TestLayout::manyRowsBreakPagesWithFooterOnEach()
     QCOMPARE(itemsWithText(prepared.pages[1], u"个"_qs).size(), 30);
     QCOMPARE(itemsWithText(prepared.pages[1], u"个"_qs).first()->rect.top(), 10.0 + 1.8);
     QCOMPARE(itemsWithText(prepared.pages[1], u"顾客名称："_qs).size(), 0); // title once
+}
+
+void TestLayout::pageEdgesSitWhereThePlacementPutsThem()
+{
+    // Two page headers and two page footers, out of order among the body bands: on every page
+    // each sits where the designer draws it, and the rows stay between them.
+    Report report = defaultReceiptTemplate();
+    Page &page = report.page(0);
+    const auto band = [](BandType type, const QString &text, double height) {
+        Band b;
+        b.type = type;
+        b.name = text;
+        b.height = height;
+        b.objects.append(ReportObject::makeText(text, QRectF(2, 1, 30, 4), text));
+        return b;
+    };
+    page.bands.insert(0, band(BandType::PageFooter, u"底一"_qs, 7));
+    page.bands.insert(2, band(BandType::PageHeader, u"页眉一"_qs, 12));
+    page.bands.append(band(BandType::PageHeader, u"页眉二"_qs, 6));
+    page.bands.append(band(BandType::PageFooter, u"底二"_qs, 9));
+    page.margins = QMarginsF(12, 7, 8, 15);
+    MemoryDataset dataset = receiptDataset(60);
+    const PreparedReport prepared = LayoutEngine::prepare(report, &dataset);
+    QVERIFY2(prepared.errors.isEmpty(), qPrintable(prepared.errors.join(u'\n')));
+    QVERIFY(prepared.pages.size() > 2);
+
+    const BandPlacement placement(page);
+    for (const PreparedPage &printed : prepared.pages) {
+        for (int b = 0; b < page.bands.size(); ++b) {
+            if (!QStringList{u"底一"_qs, u"页眉一"_qs, u"页眉二"_qs, u"底二"_qs}.contains(page.bands[b].name))
+                continue;
+            const QList<const PreparedItem *> found = itemsWithText(printed, page.bands[b].name);
+            QCOMPARE(found.size(), 1);
+            QCOMPARE(found[0]->rect, QRectF(2, 1, 30, 4).translated(placement.rects()[b].topLeft()));
+        }
+        for (const PreparedItem *row : itemsWithText(printed, u"个"_qs)) {
+            QVERIFY(row->rect.top() >= placement.bodyTop());
+            QVERIFY(row->rect.bottom() <= placement.bodyBottom() + 1e-9);
+        }
+    }
 }
 
 void TestLayout::headingMovesWithItsFirstRow()

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace report;
 
 class TestScanRegistration : public QObject
@@ -166,6 +168,10 @@ void TestScanRegistration::registersScans()
     QVERIFY2(corners <= tolerance, qPrintable(QString::number(corners)));
     QVERIFY2(rules >= 0, "a rule longer than 20 mm was not found, or one not on the form was");
     QVERIFY2(rules <= tolerance, qPrintable(QString::number(rules)));
+    // The resolution the placement gives is the scan's as read (smaller when read smaller).
+    const double readDpi = dpi * std::sqrt(std::abs(read.fileToImage.determinant()));
+    QVERIFY2(qAbs(result.dpi() / readDpi - 1) < 0.005,
+             qPrintable(QStringLiteral("%1 dpi placed, %2 dpi read").arg(result.dpi()).arg(readDpi)));
 }
 
 void TestScanRegistration::placementKeepsTheRegistration()

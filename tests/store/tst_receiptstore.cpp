@@ -4,6 +4,10 @@
 
 #include "core/error.h"
 #include "core/itemgrid.h"
+#include "core/numbertext.h"
+#include "store/receiptdataset.h"
+#include "store/receiptlistdataset.h"
+#include "store/receiptschema.h"
 #include "report/dataset.h"
 
 #include <QDir>
@@ -55,6 +59,9 @@ private Q_SLOTS:
     void datasetReportsQueryFailure();
     void datasetReadIsBounded_data();
     void datasetReadIsBounded();
+    void schemaIsWrittenAsBefore();
+    void heldReceiptsReadAsStored_data();
+    void heldReceiptsReadAsStored();
 
 private:
     QString dbPath() const { return m_dir->filePath(u"printdb.mdb"_qs); }
@@ -722,6 +729,104 @@ void TestReceiptStore::datasetReadIsBounded()
         QVERIFY2(error.message().contains(dbPath()), qPrintable(error.message()));
     }
     QVERIFY(!store.dataset().isOpen());
+}
+
+void TestReceiptStore::schemaIsWrittenAsBefore()
+{
+    // printdb.mdb files exist that other programs read: the tables are created with exactly these
+    // statements, and SQLite keeps their text.
+    const QStringList statements = {
+        u"create table fp (开票时间 TEXT, 行业分类 TEXT, 发票号码 TEXT, 顾客名称 TEXT, 地址 TEXT, "
+        "大写金额 TEXT, 开票人 TEXT, 收款人 TEXT, 开票单位 TEXT, 备注 TEXT, 小写金额 TEXT)"_qs,
+        u"create table xm (编号 INTEGER PRIMARY KEY, 项目 TEXT, 单位 TEXT, 数量 TEXT, 单价 TEXT, 金额 TEXT)"_qs,
+    };
+    QCOMPARE(ReceiptSchema::createStatements(), statements);
+
+    ReceiptStore store(dbPath());
+    store.open();
+    const Rows written = query(dbPath(), u"select sql from sqlite_master where type = 'table' order by name"_qs);
+    QCOMPARE(written.size(), 2);
+    // SQLite writes the statement's first two words in capitals.
+    QCOMPARE(written[0][0].toString(), u"CREATE TABLE"_qs + statements[0].mid(12));
+    QCOMPARE(written[1][0].toString(), u"CREATE TABLE"_qs + statements[1].mid(12));
+}
+
+void TestReceiptStore::heldReceiptsReadAsStored_data()
+{
+    QTest::addColumn<QList<QStringList>>("lines");
+    QTest::addColumn<QString>("remark");
+    const auto line = [](const char *item, const char *quantity, const char *price, const char *amount) {
+        return QStringList{QString::fromUtf8(item), u"个"_qs, QString::fromUtf8(quantity),
+                           QString::fromUtf8(price), QString::fromUtf8(amount)};
+    };
+    QTest::newRow("two lines") << QList<QStringList>{line("打印纸", "2", "125", "250"), line("碳带", "5", "18.5", "92.5")}
+                               << u"月结"_qs;
+    QTest::newRow("unnamed line between") << QList<QStringList>{line("纸", "1", "1", "1"), line("  ", "", "", "7"),
+                                                                line("墨", "", "", "3")}
+                                          << QString();
+    QTest::newRow("numbers as typed") << QList<QStringList>{line("甲", "007", "1.50", "1e3"), line("乙", "abc", "", "1e400"),
+                                                            line("丙", "-0", "", "")}
+                                      << u"it's \"quoted\""_qs;
+    QTest::newRow("no named line") << QList<QStringList>{line("", "1", "2", "2")} << QString();
+    QList<QStringList> eight;
+    for (int i = 1; i <= 8; ++i)
+        eight << line(qPrintable(u"第%1项"_qs.arg(i)), "1", "0.1", "0.1");
+    QTest::newRow("eight lines") << eight << u"满"_qs;
+}
+
+void TestReceiptStore::heldReceiptsReadAsStored()
+{
+    QFETCH(QList<QStringList>, lines);
+    QFETCH(QString, remark);
+    // Each value as the report sees it: null, a number or a text, and what it holds.
+    const auto describe = [](const QVariant &value) {
+        if (value.isNull())
+            return u"null"_qs;
+        switch (value.typeId()) {
+        case QMetaType::Double:
+            return u"double "_qs + QString::number(value.toDouble(), 'g', 17);
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return u"integer "_qs + value.toString();
+        case QMetaType::QString:
+            return u"text "_qs + value.toString();
+        default:
+            return u"other "_qs + value.toString();
+        }
+    };
+    ItemGrid grid;
+    grid.setLines(lines);
+    ReceiptHeader header;
+    header.invoiceDate = QDate(2026, 12, 1);
+    header.category = u"零售"_qs;
+    header.number = u"000301"_qs;
+    header.customer = u"北京泓穆科技有限公司"_qs;
+    header.address = u"海淀区"_qs;
+    header.capitals = u"叁佰肆拾贰圆伍角"_qs;
+    header.issuer = u"张三"_qs;
+    header.payee = u"李四"_qs;
+    header.remark = remark;
+
+    ReceiptStore store(dbPath());
+    store.replaceReceipt(header, grid);
+    report::Dataset &stored = store.dataset();
+    stored.open();
+    const QString point = QLocale().decimalPoint();
+    const QString total = NumberText::format(grid.columnTotal(), point.size() == 1 ? point.front() : QChar(u'.'));
+    ReceiptListDataset held(QList<ReceiptListDataset::Receipt>{{header, total, lines}});
+    held.open();
+
+    QCOMPARE(held.name(), stored.name());
+    QCOMPARE(held.fieldNames(), stored.fieldNames());
+    QCOMPARE(held.rowCount(), stored.rowCount());
+    for (int row = 0; row < stored.rowCount(); ++row) {
+        QStringList fromStore, fromMemory;
+        for (int field = 0; field < stored.fieldNames().size(); ++field) {
+            fromStore << describe(stored.value(row, field));
+            fromMemory << describe(held.value(row, field));
+        }
+        QCOMPARE(fromMemory, fromStore);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReceiptStore)

@@ -3,6 +3,7 @@
 #include "designdocument.h"
 #include "designerwindow.h"
 
+#include "core/receiptfields.h"
 #include "report/bandfit.h"
 #include "report/dataset.h"
 #include "report/report.h"
@@ -114,17 +115,12 @@ QSizeF ReportDesigner::defaultPaperSize()
 
 QString ReportDesigner::receiptDatasetName()
 {
-    return QStringLiteral("frxDBDataset1");
+    return ReceiptFields::datasetName();
 }
 
 QStringList ReportDesigner::receiptFieldNames()
 {
-    return {QStringLiteral("编号"),     QStringLiteral("项目"),     QStringLiteral("单位"),
-            QStringLiteral("数量"),     QStringLiteral("单价"),     QStringLiteral("金额"),
-            QStringLiteral("开票时间"), QStringLiteral("行业分类"), QStringLiteral("发票号码"),
-            QStringLiteral("顾客名称"), QStringLiteral("地址"),     QStringLiteral("大写金额"),
-            QStringLiteral("开票人"),   QStringLiteral("收款人"),   QStringLiteral("开票单位"),
-            QStringLiteral("备注"),     QStringLiteral("小写金额")};
+    return ReceiptFields::names();
 }
 
 } // namespace designer

@@ -6,6 +6,7 @@
 
 #include <QColor>
 
+#include "core/receiptfields.h"
 #include "journal/journaldatabase.h"
 
 JournalListModel::JournalListModel(JournalDatabase &journal, QObject *parent)
@@ -38,9 +39,10 @@ QVariant JournalListModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char16_t *const captions[] = {u"开票日期", u"发票号码", u"顾客名称", u"项目",
-                                               u"小写金额", u"打印时间", u"重印", u"状态"};
-    return section >= 0 && section < ColumnCount ? QString::fromUtf16(captions[section]) : QVariant();
+    using namespace ReceiptFields;
+    const QString captions[] = {u"开票日期"_qs,   name(Number),  name(Customer), name(Item),
+                                name(Total), u"打印时间"_qs, u"重印"_qs,     u"状态"_qs};
+    return section >= 0 && section < ColumnCount ? captions[section] : QVariant();
 }
 
 QVariant JournalListModel::data(const QModelIndex &index, int role) const

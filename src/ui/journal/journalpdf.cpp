@@ -1,16 +1,13 @@
 #include "journalpdf.h"
 
 #include "core/error.h"
-#include "core/itemgrid.h"
+#include "core/outputpath.h"
 #include "journal/journalrecord.h"
 #include "report/layoutengine.h"
 #include "report/report.h"
 #include "report/reportexport.h"
-#include "core/outputpath.h"
 #include "report/templatefile.h"
-#include "store/receiptstore.h"
-
-#include <QTemporaryDir>
+#include "store/receiptlistdataset.h"
 
 namespace JournalPdf {
 
@@ -21,31 +18,17 @@ int exportTo(const QList<JournalRecord> &records, const QString &templatePath, c
     OutputPath::check(pdfPath, inputs);
     report::Report templateReport;
     report::loadTemplate(templateReport, templatePath);
-    // Each receipt goes through a receipt database of its own, so the template reads the same
-    // fields, types and texts as when it was printed; the program's printdb.mdb stays untouched.
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        throw Error(u"无法建立临时文件夹：%1"_qs.arg(scratch.errorString()));
-    ReceiptStore store(scratch.filePath(u"printdb.mdb"_qs));
-    report::PreparedReport all;
-    for (const JournalRecord &record : records) {
-        ItemGrid grid;
-        grid.reset();
-        for (qsizetype i = 0; i < record.lines.size() && ItemGrid::FirstItemRow + i <= ItemGrid::LastItemRow; ++i) {
-            const JournalLine &line = record.lines[i];
-            const int row = ItemGrid::FirstItemRow + int(i);
-            grid.setCell(ItemGrid::ItemColumn, row, line.item);
-            grid.setCell(ItemGrid::UnitColumn, row, line.unit);
-            grid.setCell(ItemGrid::QuantityColumn, row, line.quantity);
-            grid.setCell(ItemGrid::PriceColumn, row, line.price);
-            grid.setCell(ItemGrid::AmountColumn, row, line.amount);
-        }
-        store.replaceReceipt(record.header, grid);
-        report::LayoutEngine engine(templateReport);
-        engine.addDataset(&store.dataset());
-        const report::PreparedReport prepared = engine.prepare();
-        all.pages += prepared.pages;
-    }
+    // The receipts reach the template as the receipt database gave them when they were printed
+    // (the same fields, types and texts); the program's printdb.mdb stays untouched.
+    QList<ReceiptListDataset::Receipt> receipts;
+    receipts.reserve(records.size());
+    for (const JournalRecord &record : records)
+        receipts.append({record.header, record.total, record.lineCells()});
+    ReceiptListDataset dataset(receipts);
+    report::LayoutEngine engine(templateReport);
+    engine.addDataset(&dataset);
+    const report::PreparedReport all =
+        engine.prepareEach(dataset.receiptCount(), [&](int receipt) { dataset.select(receipt); });
     if (all.pages.isEmpty())
         throw Error(u"没有可导出的页面（模板不存在，或所列票据都没有项目）。"_qs);
     report::ReportExport::toPdf(all, pdfPath, inputs);

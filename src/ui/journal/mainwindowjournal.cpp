@@ -316,17 +316,7 @@ QString MainWindowJournal::journalPlace() const
 
 void MainWindowJournal::openReceipt(const JournalRecord &record, bool asNew)
 {
-    ItemGrid &grid = m_mainWindow->grid();
-    grid.reset();
-    for (qsizetype i = 0; i < record.lines.size() && ItemGrid::FirstItemRow + i <= ItemGrid::LastItemRow; ++i) {
-        const JournalLine &line = record.lines[i];
-        const int row = ItemGrid::FirstItemRow + int(i);
-        grid.setCell(ItemGrid::ItemColumn, row, line.item);
-        grid.setCell(ItemGrid::UnitColumn, row, line.unit);
-        grid.setCell(ItemGrid::QuantityColumn, row, line.quantity);
-        grid.setCell(ItemGrid::PriceColumn, row, line.price);
-        grid.setCell(ItemGrid::AmountColumn, row, line.amount);
-    }
+    record.fillGrid(m_mainWindow->grid());
     m_mainWindow->gridView().fitAfterReset();
     ReceiptHeader header = record.header;
     if (asNew) {

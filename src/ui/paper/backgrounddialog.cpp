@@ -22,8 +22,6 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 BackgroundDialog::BackgroundDialog(const report::PageBackground &current, QWidget *parent)
     : BackgroundDialog(current, QSizeF(210, 297), parent)
 {
@@ -242,7 +240,7 @@ void BackgroundDialog::setPlaced(const report::ScanRegistration::Result &result,
     background.imageData = m_imageData; // scaled for storage when accepted
     m_background = background;
     showPlacement(result.pixelToPage, result.rules);
-    const double dpi = 25.4 / std::sqrt(std::abs(result.pixelToPage.determinant()));
+    const double dpi = result.dpi();
     QString text = QStringLiteral("%1：图片转 %2°，约 %3 dpi，找到 %4 条表格线。"
                                   "请核对：纸张的轮廓应与扫描中的纸边重合，模板的字段（虚线框）应落在票据的格子里，"
                                   "然后按“确定”；不对时用两个参考点定位。")
@@ -352,7 +350,7 @@ void BackgroundDialog::accept()
         return;
     if (!m_placement || m_background.isEmpty() || m_imageData.isEmpty())
         return;
-    const double dpi = 25.4 / std::sqrt(std::abs(m_placement->pixelToPage.determinant()));
+    const double dpi = m_placement->dpi();
     m_background.imageData = report::ScanImage::forStorage(m_imageData, m_image, dpi);
     QDialog::accept();
 }

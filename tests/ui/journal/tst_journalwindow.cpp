@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QTableView>
@@ -245,6 +246,19 @@ private Q_SLOTS:
         QVERIFY(pdfFile.read(5) == "%PDF-");
         // The receipt database still holds what the print command put there (nothing).
         QCOMPARE(stored(m_window->databasePath(), u"select count(*) from fp"_qs), u"0"_qs);
+
+        // Each page prints its own receipt, in the list's order (newest first).
+        QProcess pdftotext;
+        pdftotext.start(u"pdftotext"_qs, {pdf, u"-"_qs});
+        if (!pdftotext.waitForStarted())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QVERIFY(pdftotext.waitForFinished());
+        const QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
+        for (int page = 0; page < 7; ++page) {
+            const QString number = u"%1"_qs.arg(181 - 30 * page, 6, 10, QChar(u'0'));
+            QVERIFY2(pages.value(page).contains(number), qPrintable(number + u": "_qs + pages.value(page)));
+            QVERIFY2(pages.value(page).contains(u"墨盒"_qs), qPrintable(pages.value(page)));
+        }
     }
 
     // The window's exports go through the same output check as the command line: never the
