@@ -132,13 +132,43 @@ void JournalDatabase::close()
     QSqlDatabase db = database();
     db.close();
     m_writable = false;
+    m_standIn = false;
 }
 
 void JournalDatabase::ensureOpen(Access access)
 {
+    // The empty stand-in answers only until the journal is made (by the writer's thread, or by
+    // another program or seat): then the journal itself is read.
+    if (m_standIn && isOpen()) {
+        bool appeared = false;
+        try {
+            appeared = journalAppeared();
+        } catch (...) {
+            close();
+            throw;
+        }
+        if (appeared)
+            close();
+    }
     if (isOpen() && (access == Access::Read || m_writable))
         return;
     open(access);
+}
+
+bool JournalDatabase::journalAppeared()
+{
+    if (!isPostgres())
+        return QFileInfo::exists(m_location.path);
+    QSqlQuery query(database());
+    // A server that went away is told, not taken for a journal that is still empty.
+    exec(query, u"SELECT to_regclass('journal_meta') IS NOT NULL"_qs);
+    return query.next() && query.value(0).toBool();
+}
+
+bool JournalDatabase::serverStandIn()
+{
+    ensureOpen();
+    return m_standIn && isPostgres();
 }
 
 void JournalDatabase::open(Access access)
@@ -163,6 +193,13 @@ void JournalDatabase::open(Access access)
             QSqlQuery query(db);
             // "already exists, skipping" on every start is no news.
             exec(query, u"SET client_min_messages TO warning"_qs);
+            if (access == Access::Read && !journalAppeared()) {
+                // Nothing issued to this database yet (or it holds something else): reading
+                // makes nothing, and answers as an empty journal.
+                m_standIn = true;
+                m_writable = false;
+                return;
+            }
             createSchema();
         } catch (...) {
             db.close();
@@ -184,6 +221,7 @@ void JournalDatabase::open(Access access)
                 throw;
             }
             m_writable = false;
+            m_standIn = true;
             return;
         }
         createFile();
@@ -763,7 +801,8 @@ void JournalDatabase::readLines(QList<JournalRecord> &records)
 QList<JournalRecord> JournalDatabase::search(const JournalFilter &filter, int limit,
                                              const JournalRecord *after)
 {
-    ensureOpen();
+    if (serverStandIn())
+        return {};
     QVariantList values;
     QString where = whereClause(filter, &values, shortTextByIndex(filter.text.trimmed().toLower()));
     if (after) {
@@ -794,7 +833,8 @@ qint64 JournalDatabase::forEach(const JournalFilter &filter,
                                 const std::function<void(const JournalRecord &)> &take)
 {
     constexpr int PageSize = 500;
-    ensureOpen();
+    if (serverStandIn())
+        return 0;
     qint64 count = 0;
     if (!isPostgres()) {
         // One statement for the whole list: the text search runs once, not once a page, and the
@@ -849,7 +889,8 @@ qint64 JournalDatabase::forEach(const JournalFilter &filter,
 
 JournalSummary JournalDatabase::summary(const JournalFilter &filter)
 {
-    ensureOpen();
+    if (serverStandIn())
+        return {};
     QVariantList values;
     QString where = whereClause(filter, &values, shortTextByIndex(filter.text.trimmed().toLower()));
     // A void receipt stays listed but counts in no sum.
@@ -870,7 +911,8 @@ JournalSummary JournalDatabase::summary(const JournalFilter &filter)
 
 std::optional<JournalRecord> JournalDatabase::receipt(const QString &id)
 {
-    ensureOpen();
+    if (serverStandIn())
+        return std::nullopt;
     QSqlQuery query(database());
     query.setForwardOnly(true);
     exec(query, u"SELECT %1 FROM receipts WHERE id = ?"_qs.arg(receiptColumns()), {id});
@@ -882,7 +924,8 @@ std::optional<JournalRecord> JournalDatabase::receipt(const QString &id)
 
 QStringList JournalDatabase::customers(const QString &prefix, int limit)
 {
-    ensureOpen();
+    if (serverStandIn())
+        return {};
     QSqlQuery query(database());
     query.setForwardOnly(true);
     exec(query,
@@ -896,7 +939,8 @@ QStringList JournalDatabase::customers(const QString &prefix, int limit)
 
 std::optional<QString> JournalDatabase::addressOf(const QString &customer)
 {
-    ensureOpen();
+    if (serverStandIn())
+        return std::nullopt;
     QSqlQuery query(database());
     query.setForwardOnly(true);
     exec(query, u"SELECT address FROM customers WHERE name = ?"_qs, {customer.trimmed()});
@@ -907,7 +951,8 @@ std::optional<QString> JournalDatabase::addressOf(const QString &customer)
 
 QStringList JournalDatabase::items(const QString &prefix, int limit)
 {
-    ensureOpen();
+    if (serverStandIn())
+        return {};
     QSqlQuery query(database());
     query.setForwardOnly(true);
     exec(query, u"SELECT name FROM items WHERE name >= ? AND name < ? ORDER BY name LIMIT %1"_qs.arg(limit),
@@ -920,7 +965,8 @@ QStringList JournalDatabase::items(const QString &prefix, int limit)
 
 std::optional<std::pair<QString, QString>> JournalDatabase::itemDefaults(const QString &item)
 {
-    ensureOpen();
+    if (serverStandIn())
+        return std::nullopt;
     QSqlQuery query(database());
     query.setForwardOnly(true);
     exec(query, u"SELECT unit, price FROM items WHERE name = ?"_qs, {item.trimmed()});
@@ -935,6 +981,7 @@ QString JournalDatabase::proposeNumber(const QString &printed)
     // nothing to make one for.
     if (!isPostgres() && !QFileInfo::exists(m_location.path))
         return ReceiptNumber::next(printed);
+    // A shared journal is made for the claim: seats proposing at once must not get the same one.
     ensureOpen(Access::Write);
     QSqlQuery query(database());
     query.setForwardOnly(true);
@@ -965,7 +1012,8 @@ bool JournalDatabase::numberHeldByOther(const QString &number, const QString &fi
 {
     if (number.trimmed().isEmpty())
         return false;
-    ensureOpen();
+    if (serverStandIn())
+        return false;
     QSqlQuery query(database());
     query.setForwardOnly(true);
     exec(query, u"SELECT 1 FROM receipts WHERE number = ? AND fingerprint <> ? LIMIT 1"_qs,
@@ -981,6 +1029,8 @@ JournalRecord JournalDatabase::voidReceipt(const QString &numberOrId, const QStr
     const QString key = numberOrId.trimmed();
     if (key.isEmpty())
         throw Error(u"没有指明要作废的票据（发票号码或记录的 id）。"_qs);
+    if (isPostgres() && serverStandIn())
+        throw Error(u"票据记录 %1 中没有发票号码或 id 为“%2”的票据。"_qs.arg(m_location.display(), key));
     ensureOpen(Access::Write);
     QStringList open;
     QStringList voided;

@@ -101,6 +101,10 @@ private:
     bool isPostgres() const { return m_location.kind == JournalLocation::Kind::Postgres; }
     QSqlDatabase database() const;
     void ensureOpen(Access access = Access::Read);
+    // Whether the journal has been made since the empty stand-in was opened for reading.
+    bool journalAppeared();
+    // Opens for reading; true when the server holds no journal yet and every read answers empty.
+    bool serverStandIn();
     void openConnection(QSqlDatabase &db);
     void requireSqliteFile() const;
     void createFile();
@@ -138,4 +142,7 @@ private:
     bool m_textIndex = false;
     bool m_hasState = true; // the receipts carry their state (schema 2 on)
     bool m_charIndex = false;
+    // Open on an empty stand-in: a journal file not made yet (an empty journal in memory
+    // answers), or a server database without the journal's tables (nothing answers).
+    bool m_standIn = false;
 };

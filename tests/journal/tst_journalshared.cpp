@@ -174,6 +174,52 @@ private:
         return run;
     }
 
+    // Runs `statements` as the server's superuser in `database`; the first failure, or empty.
+    QString asAdmin(const QString &database, const QStringList &statements)
+    {
+        QString error;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_qs, u"admin"_qs);
+            db.setHostName(u"127.0.0.1"_qs);
+            db.setPort(m_server->port());
+            db.setUserName(u"piaoju"_qs);
+            db.setDatabaseName(database);
+            if (!db.open())
+                error = db.lastError().text();
+            QSqlQuery query(db);
+            for (const QString &statement : statements) {
+                if (error.isEmpty() && !query.exec(statement))
+                    error = statement + u": "_qs + query.lastError().text();
+            }
+        }
+        QSqlDatabase::removeDatabase(u"admin"_qs);
+        return error;
+    }
+    // The tables and extensions in `database`, for telling whether anything was made there.
+    QString made(const QString &database)
+    {
+        QString what;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_qs, u"admin"_qs);
+            db.setHostName(u"127.0.0.1"_qs);
+            db.setPort(m_server->port());
+            db.setUserName(u"piaoju"_qs);
+            db.setDatabaseName(database);
+            if (db.open()) {
+                QSqlQuery query(db);
+                query.exec(u"SELECT coalesce(string_agg(relname, ',' ORDER BY relname), '') FROM pg_class "
+                           "WHERE relnamespace = 'public'::regnamespace"_qs);
+                if (query.next())
+                    what = query.value(0).toString();
+                query.exec(u"SELECT string_agg(extname, ',' ORDER BY extname) FROM pg_extension"_qs);
+                if (query.next())
+                    what += u" / "_qs + query.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(u"admin"_qs);
+        return what;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -363,6 +409,83 @@ private Q_SLOTS:
         QCOMPARE(result.elsewhere, (QList<std::pair<QString, int>>{{away.location().display(), 3}}));
         QVERIFY(!QFile::exists(dir.filePath(u"journal.db"_qs)));
         QCOMPARE(away.pendingCount(), 3);
+    }
+
+    // Reading a database that holds no journal makes nothing in it, whether it is empty or another
+    // program's: every read answers as an empty journal. The first receipt issued (or number
+    // claimed, so that seats starting together never get the same one) makes the journal, and a
+    // reader opened before then reads it.
+    void readingMakesNothing_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::newRow("empty") << QStringList();
+        QTest::newRow("another program's") << QStringList{u"CREATE TABLE orders (id integer PRIMARY KEY, customer text)"_qs,
+                                                          u"INSERT INTO orders VALUES (1, '张三')"_qs};
+    }
+    void readingMakesNothing()
+    {
+        QFETCH(QStringList, before);
+        const QString url = freshDatabase();
+        const QString database = url.section(u'/', -1);
+        QCOMPARE(asAdmin(database, before), QString());
+        const QString untouched = made(database);
+
+        JournalDatabase reader(JournalLocation::parse(url));
+        reader.open();
+        QCOMPARE(reader.search({}, 10).size(), 0);
+        QCOMPARE(reader.summary({}).count, 0);
+        QCOMPARE(reader.forEach({}, [](const JournalRecord &) {}), 0);
+        QCOMPARE(reader.customers(u"张"_qs, 5), QStringList());
+        QCOMPARE(reader.items(u"打"_qs, 5), QStringList());
+        QVERIFY(!reader.addressOf(u"张三"_qs));
+        QVERIFY(!reader.itemDefaults(u"打印纸"_qs));
+        QVERIFY(!reader.receipt(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        QVERIFY(!reader.numberHeldByOther(u"0001"_qs, u"x"_qs));
+        QVERIFY_THROWS_EXCEPTION(Error, reader.voidReceipt(u"0001"_qs, u"写错了"_qs));
+        QCOMPARE(made(database), untouched);
+        // A server that goes away meanwhile is told, not read as an empty journal.
+        QCOMPARE(asAdmin(u"postgres"_qs, {u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                          "WHERE datname = '%1'"_qs.arg(database)}),
+                 QString());
+        QVERIFY_THROWS_EXCEPTION(Error, reader.summary({}));
+
+        Seat seat(url, u"seat"_qs);
+        seat.journal.database().store(JournalTest::receipt(u"0001"_qs, u"张三"_qs));
+        QVERIFY(made(database).contains(u"receipts"_qs));
+        QCOMPARE(reader.summary({}).count, 1);
+        QCOMPARE(reader.customers(u"张"_qs, 5), QStringList{u"张三"_qs});
+    }
+
+    // Where the journal's role may not add pg_trgm (no CREATE on the database), the journal still
+    // takes receipts, every search still finds them by reading, and the notice names the extension.
+    void withoutTrigramsSearchesRead()
+    {
+        const QString url = freshDatabase();
+        const QString database = url.section(u'/', -1);
+        QCOMPARE(asAdmin(database, {u"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'clerk') "
+                                    "THEN CREATE ROLE clerk LOGIN; END IF; END $$"_qs,
+                                    u"REVOKE CREATE ON DATABASE %1 FROM PUBLIC"_qs.arg(database),
+                                    u"GRANT USAGE, CREATE ON SCHEMA public TO clerk"_qs}),
+                 QString());
+        const QString clerkUrl = u"postgresql://clerk@127.0.0.1:%1/%2"_qs.arg(m_server->port()).arg(database);
+        Seat seat(clerkUrl, u"seat"_qs);
+        QList<JournalRecord> records;
+        for (const QString &customer : {u"张三丰"_qs, u"杭州有限公司"_qs, u"李四"_qs})
+            records << JournalTest::receipt(u"00%1"_qs.arg(records.size() + 1), customer);
+        seat.journal.database().storeAll(records);
+        QVERIFY(!made(database).contains(u"pg_trgm"_qs));
+        const QStringList notices = seat.journal.database().notices();
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.front().contains(u"pg_trgm"_qs) && notices.front().contains(u"CREATE EXTENSION"_qs),
+                 qPrintable(notices.front()));
+        const QList<std::pair<QString, int>> searches{{u"张三丰"_qs, 1}, {u"三丰"_qs, 1}, {u"有限公司"_qs, 1},
+                                                      {u"李"_qs, 1}, {u"002"_qs, 1}, {u"王"_qs, 0}};
+        for (const auto &[text, found] : searches) {
+            JournalFilter filter;
+            filter.text = text;
+            QVERIFY2(seat.journal.database().search(filter, 10).size() == found, qPrintable(text));
+            QCOMPARE(seat.journal.database().summary(filter).count, found);
+        }
     }
 
     void fourSeatsAtOnce()

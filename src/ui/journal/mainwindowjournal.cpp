@@ -10,6 +10,7 @@
 #include "journal/journal.h"
 #include "journal/journalsettings.h"
 #include "journal/journalsyncer.h"
+#include "journal/journalwriter.h"
 #include "ui/itemgrid/itemgridview.h"
 #include "ui/common/errorbox.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -17,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -65,6 +67,8 @@ MainWindowJournal::MainWindowJournal(MainWindow *mainWindow)
     }
     m_journal = std::make_unique<Journal>(location, mainWindow->databasePath());
     m_journal->database().setConnectTimeout(2);
+    // Issued receipts are written on the writer's thread; this journal's connection only reads.
+    m_writer = new JournalWriter(location, mainWindow->databasePath(), this);
 
     m_button = mainWindow->addToolButton(u"journalButton"_qs, u"票据记录"_qs, JournalIcon::icon());
     connect(m_button, &QToolButton::clicked, this,
@@ -253,19 +257,28 @@ void MainWindowJournal::issue()
     record.id = QUuid::createUuid();
     record.printedAt = QDateTime::currentDateTimeUtc();
     const bool reprint = !m_reprintFingerprint.isEmpty() && record.fingerprint() == m_reprintFingerprint;
-    try {
-        m_journal->record(record);
-        if (m_journal->isShared()) {
-            m_pending = m_journal->pendingCount();
-            m_syncer->syncSoon();
+    // The print waits for its own entry to be durable; the window goes on painting meanwhile,
+    // and a wait long enough to notice is shown.
+    const JournalWriter::Outcome written = JournalWriter::await(m_writer->write({record}), [this](bool waiting) {
+        if (waiting) {
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+            m_status->setText(u"正在记入票据记录…"_qs);
+        } else {
+            QGuiApplication::restoreOverrideCursor();
+            showStatus();
         }
-        if (!m_journal->isShared() || m_error.startsWith(u"票据记录失败"_qs))
-            m_error.clear();
-    } catch (const Error &error) {
-        m_error = u"票据记录失败，这张票据没有记入：%1"_qs.arg(error.message());
+    });
+    if (!written.error.isEmpty()) {
+        m_error = u"票据记录失败，这张票据没有记入：%1"_qs.arg(written.error);
         showStatus();
-        throw Error(u"这张票据未能记入票据记录，所以没有打印或导出：%1"_qs.arg(error.message()));
+        throw Error(u"这张票据未能记入票据记录，所以没有打印或导出：%1"_qs.arg(written.error));
     }
+    if (m_journal->isShared()) {
+        m_pending = written.pending;
+        m_syncer->syncSoon();
+    }
+    if (!m_journal->isShared() || m_error.startsWith(u"票据记录失败"_qs))
+        m_error.clear();
     if (!reprint && !record.header.number.trimmed().isEmpty())
         m_lastIssuedNumber = record.header.number;
     // The receipt is kept: a list that cannot be read again now must not stop it from leaving.
@@ -279,10 +292,19 @@ void MainWindowJournal::issue()
     showStatus();
 }
 
-void MainWindowJournal::proposeNextNumber()
+QString MainWindowJournal::proposeNextNumber()
 {
+    // A number that cannot be checked against the journal (another seat may hold or be about to
+    // print it) is not proposed: the operator is told why and fills it in.
+    const auto unchecked = [this](const QString &reason) {
+        QString notice = u"没有填入下一个发票号码：无法向票据记录 %1 确认哪个号码可用（%2）。请核对后自己填写号码"_qs
+                             .arg(m_journal->location().display(), reason);
+        if (!m_lastIssuedNumber.isEmpty())
+            notice += u"；本机上一张是 %1"_qs.arg(m_lastIssuedNumber);
+        return notice + u"。"_qs;
+    };
     if (!readable())
-        return;
+        return unchecked(m_error.isEmpty() ? u"服务器暂时连不上"_qs : m_error);
     try {
         QString after = m_lastIssuedNumber;
         if (after.isEmpty()) {
@@ -291,15 +313,17 @@ void MainWindowJournal::proposeNextNumber()
                 after = newest.front().header.number;
         }
         if (after.trimmed().isEmpty())
-            return;
+            return {};
         const QString next = m_journal->database().proposeNumber(after);
         if (next.isEmpty())
-            return;
+            return {};
         ReceiptHeader header = m_mainWindow->header();
         header.number = next;
         m_mainWindow->setHeader(header);
+        return {};
     } catch (const Error &error) {
         readFailed(error.message());
+        return unchecked(error.message());
     }
 }
 

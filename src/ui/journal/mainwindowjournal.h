@@ -14,6 +14,7 @@
 
 class Journal;
 class JournalSyncer;
+class JournalWriter;
 class JournalWindow;
 class QLabel;
 class QLineEdit;
@@ -53,8 +54,9 @@ public:
     // journal nor its outbox takes it; then nothing must leave.
     void issue() override;
     // 清空: the next number after the last receipt issued here, else after the journal's newest,
-    // into 发票号码. Never throws; an empty journal proposes nothing.
-    void proposeNextNumber() override;
+    // into 发票号码. Never throws; an empty journal proposes nothing. Returns what the operator
+    // must know when no number could be checked against the journal (empty otherwise).
+    QString proposeNextNumber() override;
     // Where the journal is, as the help names it.
     QString journalPlace() const override;
     // The key that opens 票据记录.
@@ -86,6 +88,7 @@ private:
     MainWindow *m_mainWindow;
     std::unique_ptr<Journal> m_journal;
     JournalSyncer *m_syncer = nullptr;
+    JournalWriter *m_writer = nullptr;
     QToolButton *m_button = nullptr;
     QLabel *m_status = nullptr;
     QStringListModel *m_customers = nullptr;

@@ -326,9 +326,13 @@ void MainWindow::clearEntry()
     // The next receipt's own typing starts with its customer; its number is proposed now, not
     // over the receipt just printed.
     customerEdit->setFocus(Qt::OtherFocusReason);
-    if (m_journal)
-        m_journal->proposeNextNumber();
-    printStatus->clear();
+    // A number that could not be checked against the journal is left for the operator: the field
+    // and the status line say so, their tips why.
+    const QString unchecked = m_journal ? m_journal->proposeNextNumber() : QString();
+    printStatus->setText(unchecked.isEmpty() ? QString() : QStringLiteral("没有填入发票号码，请自己填写"));
+    printStatus->setToolTip(unchecked);
+    numberEdit->setPlaceholderText(unchecked.isEmpty() ? QString() : QStringLiteral("无法确认号码，请填写"));
+    numberEdit->setToolTip(unchecked);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

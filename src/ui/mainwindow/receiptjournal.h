@@ -19,8 +19,9 @@ public:
     // Right before the stored receipt leaves for the customer: keeps it. Throws Error when it
     // cannot; then nothing must leave.
     virtual void issue() = 0;
-    // 清空: the next receipt number into 发票号码. Never throws.
-    virtual void proposeNextNumber() = 0;
+    // 清空: the next receipt number into 发票号码. Never throws; returns what the operator must
+    // know when no number could be checked against the journal (empty otherwise).
+    virtual QString proposeNextNumber() = 0;
     // Where the journal is, as the help names it.
     virtual QString journalPlace() const = 0;
     // The key that opens the journal's window, as the help lists it.

@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "journal/journal.h"
+#include "journal/journalsettings.h"
 #include "widgetnamed.h"
 
 #include <QAbstractItemView>
@@ -139,6 +140,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_dir.reset();
+        JournalSettings::setUrl({});
     }
 
     void buttonComesAfterTheFourButtons()
@@ -325,6 +327,41 @@ private Q_SLOTS:
         m_window->print();
         QCOMPARE(stored(m_window->databasePath(), u"select 顾客名称 from fp"_qs), u"李四"_qs);
         QCOMPARE(hook().journal().database().summary({}).count, 2);
+    }
+
+    // With the shared journal's server away, 清空 proposes no number another seat may take: the
+    // number field and the status line say so, the field's tip why and which number this seat
+    // printed last. The receipt printed
+    // meanwhile waits in the outbox.
+    void clearWhileTheSharedJournalIsAway()
+    {
+        m_window.reset();
+        JournalSettings::setUrl(u"postgresql://piaoju@127.0.0.1:1/away"_qs); // nothing listens there
+        m_window = std::make_unique<MainWindow>(m_dir->path() + u'/');
+        m_window->setShowReport([this] { m_window->issueStoredReceipt(); });
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+        widgetNamed<QLineEdit>(*m_window, "numberEdit")->setText(u"000041"_qs);
+        widgetNamed<QLineEdit>(*m_window, "customerEdit")->setText(u"张三"_qs);
+        m_window->grid().setCell(ItemGrid::ItemColumn, 1, u"纸张"_qs);
+        m_window->grid().setCell(ItemGrid::AmountColumn, 1, u"12"_qs);
+        m_window->print();
+        QCOMPARE(hook().journal().pendingCount(), 1);
+
+        m_window->clearEntry();
+        auto *number = widgetNamed<QLineEdit>(*m_window, "numberEdit");
+        QCOMPARE(number->text(), QString());
+        QVERIFY(!number->placeholderText().isEmpty());
+        QVERIFY(!m_window->statusText().isEmpty());
+        const QString notice = number->toolTip();
+        QVERIFY2(notice.contains(u"没有填入下一个发票号码"_qs) && notice.contains(u"127.0.0.1"_qs)
+                     && notice.contains(u"本机上一张是 000041"_qs),
+                 qPrintable(notice));
+        if (const QString dir = qEnvironmentVariable("PIAOJU_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            QApplication::processEvents(); // the toolbar's layout takes the status line's new width
+            QVERIFY(m_window->grab().save(dir + u"/clear-while-away.png"_qs));
+        }
     }
 
     void scannedCodeOpensItsReceipt_data()
