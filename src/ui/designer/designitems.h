@@ -70,6 +70,9 @@ public:
     // bottom, bottom-left, left.
     static QList<QRectF> handleRects(const QRectF &sceneRect, double handleSize);
 
+    // Whether the object reaches past the paper's edge, where printing cuts it.
+    bool isOffPaper() const;
+
 private:
     QRectF localRect() const;
 
