@@ -19,6 +19,8 @@ fi
 
 build=${BUILD_DIR:-build}
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # PIAOJU_CMAKE_ARGS: extra configure options, e.g. -DPIAOJU_WERROR=ON as CI sets it.
+    # shellcheck disable=SC2086
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${PIAOJU_CMAKE_ARGS:-}
 fi
 cmake --build "$build"

@@ -14,6 +14,12 @@
 #include <array>
 #include <cmath>
 
+// GCC 12 takes the std::optional<double> sheet extents below for maybe uninitialized where each
+// is read only after it was tested (a known false positive of its optional analysis).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace report {
 
 namespace {

@@ -105,7 +105,7 @@ TextExpression TextExpression::parse(const QString &text)
     QString literal;
     auto flushLiteral = [&] {
         if (!literal.isEmpty()) {
-            result.m_segments.append({false, literal, {}, {}});
+            result.m_segments.append({false, literal, {}, {}, {}, {}});
             literal.clear();
         }
     };
@@ -136,11 +136,11 @@ TextExpression TextExpression::parse(const QString &text)
         QString field;
         if (parseFieldReference(text.mid(pos + 1, end - pos - 1), &dataset, &field)) {
             flushLiteral();
-            result.m_segments.append({true, written, dataset, field});
+            result.m_segments.append({true, written, dataset, field, {}, {}});
             pos = end + 1;
             continue;
         }
-        Segment call{false, written, {}, {}};
+        Segment call{false, written, {}, {}, {}, {}};
         QString problem;
         const CallResult callResult = parseFunctionCall(text.mid(pos + 1, end - pos - 1), &call,
                                                         &problem);

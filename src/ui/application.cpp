@@ -16,7 +16,7 @@ Application::Application(int &argc, char **argv)
     // the installed CJK families as their substitutes saves the font system a fallback search
     // for each of them at start-up.
     const QStringList cjk = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")};
-    for (const QString family : {QStringLiteral("MS Sans Serif"), QStringLiteral("Tahoma")})
+    for (const QString &family : {QStringLiteral("MS Sans Serif"), QStringLiteral("Tahoma")})
         QFont::insertSubstitutions(family, cjk);
 }
 

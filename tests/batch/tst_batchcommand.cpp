@@ -215,7 +215,7 @@ void TestBatchCommand::roundLengthFormIsFlagged()
     const QByteArray text = original.readAll();
     QVERIFY(text.contains("width=\"210\" height=\"297\""));
     const QString file = write(QStringLiteral("sample.csv"), Sample);
-    for (const QByteArray length : {QByteArray("93"), QByteArray("93.13")}) {
+    for (const QByteArray &length : {QByteArray("93"), QByteArray("93.13")}) {
         const QString form = write(QStringLiteral("form-%1.fr3").arg(QString::fromLatin1(length)),
                                    QByteArray(text).replace("width=\"210\" height=\"297\"",
                                                             "width=\"241\" height=\"" + length + "\""));

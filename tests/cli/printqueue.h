@@ -36,7 +36,8 @@ inline QString waitForPdf(const QString &marker)
 {
     const QDir out(PdfInk::cupsPdfOutFolder());
     QString found;
-    QTest::qWaitFor([&] {
+    // Whether it came in time is told by found being empty or not.
+    (void)QTest::qWaitFor([&] {
         for (const QString &name : out.entryList({QStringLiteral("*.pdf")}, QDir::Files)) {
             if (!name.contains(marker))
                 continue;

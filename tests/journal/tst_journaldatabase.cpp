@@ -165,7 +165,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("sum");
         auto filter = [](QDate from, QDate to, QString text, std::optional<double> min = {},
                          std::optional<double> max = {}) {
-            return JournalFilter{from, to, text, min, max};
+            return JournalFilter{from, to, text, min, max, {}};
         };
         const QStringList all{u"0006"_qs, u"0005"_qs, u"0004"_qs, u"0003"_qs, u"0002"_qs, u"0001"_qs};
         QTest::newRow("everything") << JournalFilter{} << all << 719.5;

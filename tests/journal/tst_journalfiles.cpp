@@ -84,10 +84,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("command");
-        for (const QString kind : {u"receipt database"_qs, u"other program's database"_qs, u"empty file"_qs,
+        for (const QString &kind : {u"receipt database"_qs, u"other program's database"_qs, u"empty file"_qs,
                                    u"text file"_qs, u"earlier journal with a table of another"_qs,
                                    u"marked journal changed by another"_qs}) {
-            for (const QString command : {u"list"_qs, u"export"_qs, u"render"_qs}) {
+            for (const QString &command : {u"list"_qs, u"export"_qs, u"render"_qs}) {
                 QTest::addRow("%s, %s", qPrintable(kind), qPrintable(command)) << kind << command;
             }
         }

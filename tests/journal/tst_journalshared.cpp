@@ -225,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(server.addressOf(u"李四"_qs), std::optional<QString>(second.header.address));
         // Completion and search on the server too.
         QCOMPARE(server.customers(u"张"_qs, 5), QStringList{u"张三"_qs});
-        QCOMPARE(server.search({{}, {}, u"0002"_qs, {}, {}}, 10).size(), 1);
+        QCOMPARE(server.search({{}, {}, u"0002"_qs, {}, {}, {}}, 10).size(), 1);
     }
 
     void printsWaitWhileTheServerIsAway()

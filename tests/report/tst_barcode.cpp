@@ -161,7 +161,7 @@ void TestBarcode::receiptsOneAfterAnotherCarryTheirOwnNumber()
     if (!BarcodeDecoder::unavailable(u"code128"_qs).isEmpty())
         QSKIP(qPrintable(BarcodeDecoder::unavailable(u"code128"_qs)));
     const Report report = barcodeTemplate(u"code128"_qs, boxFor(u"code128"_qs));
-    for (const QString number : {u"No.00012345"_qs, u"No.00012346"_qs, u"No.00012347"_qs}) {
+    for (const QString &number : {u"No.00012345"_qs, u"No.00012346"_qs, u"No.00012347"_qs}) {
         MemoryDataset dataset(DatasetName, {Field}, {{number}});
         LayoutEngine engine(report);
         engine.addDataset(&dataset);

@@ -56,7 +56,7 @@ QByteArray redScan()
 Report receiptWithBackground()
 {
     Report report = defaultReceiptTemplate();
-    report.page(0).background = {redScan(), QRectF(0, 0, 210, 297)};
+    report.page(0).background = {redScan(), QRectF(0, 0, 210, 297), 0, {}};
     return report;
 }
 

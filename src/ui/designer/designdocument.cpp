@@ -20,15 +20,6 @@
 
 namespace designer {
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("designer", text);
-}
-
-} // namespace
-
 PageSetup PageSetup::of(const report::Page &page)
 {
     return {page.paperSize, page.orientation, page.margins};

@@ -36,11 +36,6 @@ constexpr double DefaultFieldWidth = 30.0;
 constexpr double DefaultTextHeight = 5.0;
 constexpr double ClickPixels = 3.0;     // a press and release closer than this draw no box
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("designer", text);
-}
-
 } // namespace
 
 DesignScene::DesignScene(DesignDocument *document, QObject *parent)

@@ -113,7 +113,7 @@ std::unique_ptr<PreviewWindow> TestPreviewPaper::preparedWindow(const report::Re
 void TestPreviewPaper::backgroundShowsOnlyWhenTurnedOn()
 {
     report::Report report = report::defaultReceiptTemplate();
-    report.page(0).background = {redScan(), QRectF(0, 0, 210, 297)};
+    report.page(0).background = {redScan(), QRectF(0, 0, 210, 297), 0, {}};
     const auto window = preparedWindow(report);
     QVERIFY(window);
     QVERIFY(window->findChild<QAction *>(QStringLiteral("actionCalibratePrinter")));
