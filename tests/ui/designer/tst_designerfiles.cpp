@@ -117,6 +117,7 @@ private Q_SLOTS:
     void previewData();
     void objectOffThePaperIsMarkedAndListed();
     void chineseNamesOnScreenFileKeepsItsOwn();
+    void screenshots();
 
 private:
     QString writeTemplate(const QString &name, double customerLeft);
@@ -394,6 +395,26 @@ void TestDesignerFiles::chineseNamesOnScreenFileKeepsItsOwn()
     for (const report::Band &band : page.bands)
         before << band.name;
     QCOMPARE(names, before);
+}
+
+// With PIAOJU_SCREENSHOT_DIR set (under Xvfb at 1366 × 768 or 1920 × 1080), the designer as it
+// opens, with a receipt-number QR code in the title's free corner and a field dragged off the
+// paper, to look at.
+void TestDesignerFiles::screenshots()
+{
+    const QString dir = qEnvironmentVariable("PIAOJU_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("set PIAOJU_SCREENSHOT_DIR to write the screenshots");
+    m_window->action(QStringLiteral("insertReceiptNumberCode"))->trigger();
+    const report::Report &layout = m_window->document()->report();
+    const int id = layout.page(0).bands.first().objects.first().id;
+    moveLeft(m_window->document(), id, 180.0);
+    m_window->scene()->selectObjects({});
+    m_window->action(QStringLiteral("zoomFit"))->trigger(); // the whole width of the paper
+    QTest::qWait(200);
+    const QSize screen = m_window->screen()->size();
+    QVERIFY(m_window->grab().save(
+        QStringLiteral("%1/designer-barcode-%2x%3.png").arg(dir).arg(screen.width()).arg(screen.height())));
 }
 
 QTEST_MAIN(TestDesignerFiles)
