@@ -232,7 +232,8 @@ void ObjectItem::sync()
     const report::ReportObject *object = m_scene->document()->report().object(m_objectId);
     QString tip = object && object->type == report::ObjectType::Text ? object->text : QString();
     if (object && object->type == report::ObjectType::Barcode) {
-        const QString problem = BarcodeSample::problem(m_scene->displayedObject(*object));
+        const report::ReportObject shown = m_scene->displayedObject(*object);
+        const QString problem = BarcodeSample::problem(shown, *m_code.symbol(shown));
         tip = problem.isEmpty() ? object->text : object->text + u'\n' + problem;
     }
     if (isOffPaper())
@@ -272,7 +273,9 @@ void ObjectItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     painter->save();
     if (object->type == report::ObjectType::Text)
         painter->setClipRect(rect, Qt::IntersectClip); // neighbours stay readable
-    report::PagePainter::paintObject(shown, rect, *painter);
+    const std::shared_ptr<const report::BarcodeSymbol> code =
+        object->type == report::ObjectType::Barcode ? m_code.symbol(shown) : nullptr;
+    report::PagePainter::paintObject(shown, rect, *painter, code);
     painter->restore();
 
     // Text that runs out of its box gets a red outline. Expressions as written say nothing
@@ -282,7 +285,7 @@ void ObjectItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     // A barcode that would not print, and an object reaching past the paper's edge, are marked
     // like text that runs out of its box.
     const bool unprintableCode = object->type == report::ObjectType::Barcode
-        && !BarcodeSample::problem(shown).isEmpty();
+        && !BarcodeSample::problem(shown, *code).isEmpty();
     if (unprintableCode || isOffPaper()
         || (object->type == report::ObjectType::Text && measurable
             && report::OverflowCheck::overflows(shown.text, object->style, rect.size()))) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "barcodesample.h"
+
 #include <QByteArray>
 #include <QGraphicsItem>
 #include <QImage>
@@ -79,6 +81,7 @@ private:
     DesignScene *m_scene;
     int m_objectId;
     QRectF m_geometry;
+    BarcodeSample::Encoded m_code; // a barcode object's code as last drawn
 };
 
 } // namespace designer
