@@ -829,6 +829,38 @@ QList<JournalRecord> JournalDatabase::search(const JournalFilter &filter, int li
     return readRecords(query);
 }
 
+QList<JournalRecord> JournalDatabase::searchSorted(const JournalFilter &filter, const JournalOrder &order,
+                                                   int limit, int offset)
+{
+    ensureOpen();
+    QVariantList values;
+    const QString where = whereClause(filter, &values, shortTextByIndex(filter.text.trimmed().toLower()));
+    QString key;
+    switch (order.key) {
+    case JournalOrder::Key::PrintTime: key = u"printed_at"_qs; break;
+    case JournalOrder::Key::InvoiceDate: key = u"invoice_date"_qs; break;
+    case JournalOrder::Key::Number: key = u"number"_qs; break;
+    case JournalOrder::Key::Customer: key = u"customer"_qs; break;
+    case JournalOrder::Key::FirstItem:
+        key = u"(SELECT item FROM receipt_lines WHERE receipt_id = receipts.id ORDER BY line_no LIMIT 1)"_qs;
+        break;
+    case JournalOrder::Key::Total: key = u"total_value"_qs; break;
+    case JournalOrder::Key::Reprints:
+        key = u"(SELECT count(*) FROM reprints WHERE receipt_id = receipts.id)"_qs;
+        break;
+    case JournalOrder::Key::State: key = m_hasState ? u"state"_qs : u"'issued'"_qs; break;
+    }
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    exec(query,
+         u"SELECT %1 FROM receipts%2 ORDER BY %3 %4, printed_at DESC, id DESC LIMIT %5 OFFSET %6"_qs
+             .arg(receiptColumns(), where, key, order.ascending ? u"ASC"_qs : u"DESC"_qs)
+             .arg(std::max(0, limit))
+             .arg(std::max(0, offset)),
+         values);
+    return readRecords(query);
+}
+
 qint64 JournalDatabase::forEach(const JournalFilter &filter,
                                 const std::function<void(const JournalRecord &)> &take)
 {

@@ -69,6 +69,10 @@ public:
     // page starts strictly after the one before. Only what a page shows is read.
     QList<JournalRecord> search(const JournalFilter &filter, int limit,
                                 const JournalRecord *after = nullptr);
+    // The receipts the filter lists in `order`, the whole list sorted by the journal (not only a
+    // page): `limit` of them from the `offset`th on.
+    QList<JournalRecord> searchSorted(const JournalFilter &filter, const JournalOrder &order,
+                                      int limit, int offset);
     // The count and sum of the issued receipts the filter lists; void ones are left out.
     JournalSummary summary(const JournalFilter &filter);
     // Every record the filter lists, in list order, its lines read a page at a time; returns how

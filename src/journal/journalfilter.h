@@ -20,6 +20,17 @@ struct JournalFilter
     QStringList numbers;
 };
 
+// The order a list is shown in: by one column, ascending or descending. The journal's own order
+// (newest print first) decides between equal keys, and is the order when no column is chosen.
+struct JournalOrder
+{
+    enum class Key { PrintTime, InvoiceDate, Number, Customer, FirstItem, Total, Reprints, State };
+    Key key = Key::PrintTime;
+    bool ascending = false;
+
+    bool isJournalOrder() const { return key == Key::PrintTime && !ascending; }
+};
+
 // The count and sum of the totals of what a filter lists.
 struct JournalSummary
 {

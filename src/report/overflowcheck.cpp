@@ -13,13 +13,25 @@ bool OverflowCheck::overflows(const QString &text, const TextStyle &style, const
     return !TextFit::fits(text, style, TextFit::printedPointSize(text, style, boxMm), boxMm);
 }
 
+bool OverflowCheck::offPaper(const QRectF &rect, const QSizeF &paperMm)
+{
+    constexpr double Tolerance = 0.01; // mm: the designer's precision
+    const QRectF r = rect.normalized();
+    return r.left() < -Tolerance || r.top() < -Tolerance
+        || r.right() > paperMm.width() + Tolerance || r.bottom() > paperMm.height() + Tolerance;
+}
+
 QList<Overflow> OverflowCheck::checkPage(const PreparedPage &page, int pageIndex)
 {
     QList<Overflow> result;
     for (const PreparedItem &item : page.items) {
-        if (item.kind == PreparedItem::Kind::Text
-            && overflows(item.text, item.style, item.rect.size()))
+        const bool text = item.kind == PreparedItem::Kind::Text;
+        if (text && overflows(item.text, item.style, item.rect.size()))
             result.append({pageIndex, item.sourceId, QString(), item.text});
+        if (offPaper(item.rect, page.size))
+            result.append({pageIndex, item.sourceId, QString(),
+                           text || item.kind == PreparedItem::Kind::Barcode ? item.text : QString(),
+                           true});
     }
     return result;
 }
@@ -49,7 +61,12 @@ QStringList OverflowCheck::describe(const QList<Overflow> &overflows)
         QString text = overflow.text.simplified();
         if (text.size() > Shown)
             text = text.left(Shown) + QStringLiteral("…");
-        lines.append(QStringLiteral("第 %1 页，%2：“%3”").arg(overflow.page + 1).arg(name, text));
+        if (!overflow.offPaper)
+            lines.append(QStringLiteral("第 %1 页，%2：“%3”").arg(overflow.page + 1).arg(name, text));
+        else if (text.isEmpty())
+            lines.append(QStringLiteral("第 %1 页，%2：超出纸张边缘").arg(overflow.page + 1).arg(name));
+        else
+            lines.append(QStringLiteral("第 %1 页，%2：“%3”超出纸张边缘").arg(overflow.page + 1).arg(name, text));
     }
     return lines;
 }

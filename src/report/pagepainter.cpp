@@ -205,7 +205,8 @@ void PagePainter::paintPage(const PreparedPage &page, QPainter &painter, bool wi
     painter.restore();
 }
 
-void PagePainter::paintObject(const ReportObject &object, const QRectF &rectMm, QPainter &painter)
+void PagePainter::paintObject(const ReportObject &object, const QRectF &rectMm, QPainter &painter,
+                              std::shared_ptr<const BarcodeSymbol> symbol)
 {
     PreparedItem item;
     item.rect = rectMm;
@@ -224,7 +225,8 @@ void PagePainter::paintObject(const ReportObject &object, const QRectF &rectMm, 
     case ObjectType::Barcode:
         // The content as the caller shows it: the designer passes sample data for fields.
         item.kind = PreparedItem::Kind::Barcode;
-        item.barcode = std::make_shared<BarcodeSymbol>(encodeForDisplay(object));
+        item.barcode = symbol ? std::move(symbol)
+                              : std::make_shared<BarcodeSymbol>(encodeForDisplay(object));
         break;
     }
     paintItem(item, painter);

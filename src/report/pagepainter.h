@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "report/barcodesymbol.h"
 #include "report/preparedreport.h"
 
@@ -36,7 +38,10 @@ public:
 
     // Draws one object of a template at rect (mm, in the painter's mm coordinates after
     // applyMillimetreScale) showing its text as written; the designer's items use this.
-    static void paintObject(const ReportObject &object, const QRectF &rectMm, QPainter &painter);
+    // A barcode is drawn from symbol when one is given (the design view keeps it between
+    // paints), else encoded for this paint.
+    static void paintObject(const ReportObject &object, const QRectF &rectMm, QPainter &painter,
+                            std::shared_ptr<const BarcodeSymbol> symbol = {});
 
     // A barcode object's content (its text as given) encoded for a design view; a symbol with an
     // error when it cannot be encoded or libzint is missing.

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void shrinkToFitPrintsSmaller();
     void boxes_data();
     void boxes();
+    void offPaper_data();
+    void offPaper();
 };
 
 namespace {
@@ -130,6 +132,32 @@ void TestOverflow::boxes()
     style.wordWrap = wordWrap;
     style.font.pointSize = pointSize;
     QCOMPARE(OverflowCheck::overflows(text, style, box), overflows);
+}
+
+// Objects reaching past the paper's edge, on a 241 × 93 mm form: a hundredth of a millimetre is
+// the designer's precision, and a line's rectangle may be flat or run backwards.
+void TestOverflow::offPaper_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<bool>("off");
+    QTest::newRow("inside") << QRectF(10, 10, 50, 5) << false;
+    QTest::newRow("on the edges exactly") << QRectF(0, 0, 241, 93) << false;
+    QTest::newRow("within a hundredth") << QRectF(-0.005, 0, 241.01, 93.005) << false;
+    QTest::newRow("past the right edge") << QRectF(200, 10, 42, 5) << true;
+    QTest::newRow("past the bottom") << QRectF(10, 90, 50, 5) << true;
+    QTest::newRow("left of the paper") << QRectF(-2, 10, 50, 5) << true;
+    QTest::newRow("above the paper") << QRectF(10, -0.5, 50, 5) << true;
+    QTest::newRow("wholly off") << QRectF(300, 120, 10, 5) << true;
+    QTest::newRow("flat line inside") << QRectF(10, 50, 200, 0) << false;
+    QTest::newRow("line drawn backwards inside") << QRectF(230, 80, -200, -60) << false;
+    QTest::newRow("line drawn backwards past the left edge") << QRectF(30, 80, -40, 0) << true;
+}
+
+void TestOverflow::offPaper()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(bool, off);
+    QCOMPARE(OverflowCheck::offPaper(rect, QSizeF(241, 93)), off);
 }
 
 QTEST_MAIN(TestOverflow)

@@ -9,12 +9,19 @@ QString BandDescription::typeName(report::BandType type)
     switch (type) {
     case report::BandType::ReportTitle: return QStringLiteral("报表标题");
     case report::BandType::PageHeader: return QStringLiteral("页眉");
-    case report::BandType::DataHeader: return QStringLiteral("数据标题");
-    case report::BandType::MasterData: return QStringLiteral("主数据");
+    case report::BandType::DataHeader: return QStringLiteral("明细表头");
+    case report::BandType::MasterData: return QStringLiteral("明细数据");
     case report::BandType::ReportSummary: return QStringLiteral("报表合计");
     case report::BandType::PageFooter: return QStringLiteral("页脚");
     }
     return {};
+}
+
+QString BandDescription::datasetCaption(const QString &datasetName)
+{
+    return datasetName.compare(QStringLiteral("frxDBDataset1"), Qt::CaseInsensitive) == 0
+        ? QStringLiteral("票据数据")
+        : datasetName;
 }
 
 QList<report::BandType> BandDescription::allTypes()

@@ -14,6 +14,8 @@ class BandDescription
 public:
     static QString typeName(report::BandType type);
     static QList<report::BandType> allTypes();
+    // How a dataset is shown: the receipt's as 票据数据, others by the name templates use.
+    static QString datasetCaption(const QString &datasetName);
     // A new band of type: a free name (ReportTitle1, MasterData1 ...), a useful height, the
     // dataset for master data.
     static report::Band newBand(report::BandType type, const QSet<QString> &takenNames,

@@ -42,9 +42,24 @@ report::ReportObject displayed(const report::ReportObject &object, const FieldVa
 
 QString problem(const report::ReportObject &displayed)
 {
-    const report::BarcodeSymbol symbol = report::PagePainter::encodeForDisplay(displayed);
+    return problem(displayed, report::PagePainter::encodeForDisplay(displayed));
+}
+
+QString problem(const report::ReportObject &displayed, const report::BarcodeSymbol &symbol)
+{
     return report::BarcodeCheck::problem(symbol, displayed.text, displayed.geometry.size(),
                                          report::BarcodeCheck::ExportDpi);
+}
+
+std::shared_ptr<const report::BarcodeSymbol> Encoded::symbol(const report::ReportObject &displayed)
+{
+    if (!m_symbol || !(m_options == displayed.barcode) || m_text != displayed.text) {
+        m_symbol = std::make_shared<report::BarcodeSymbol>(
+            report::PagePainter::encodeForDisplay(displayed));
+        m_options = displayed.barcode;
+        m_text = displayed.text;
+    }
+    return m_symbol;
 }
 
 } // namespace BarcodeSample

@@ -45,6 +45,14 @@ void DesignDocument::save(const QString &path)
     Q_EMIT fileNameChanged(m_report.fileName());
 }
 
+void DesignDocument::open(const report::Report &report)
+{
+    m_undoStack.clear();
+    applyReport(report);
+    m_undoStack.setClean();
+    Q_EMIT fileNameChanged(m_report.fileName());
+}
+
 void DesignDocument::changeProperty(
     const QList<int> &objectIds, report::ObjectProperty property,
     const std::function<QVariant(const report::ReportObject &)> &newValue, const QString &text)

@@ -46,6 +46,10 @@ public:
     // clean. Throws Error when the file cannot be written.
     void save(const QString &path);
 
+    // A design read from a file in place of this one (report's file name included): not an edit,
+    // so the undo steps of the design before are dropped and the new one starts clean.
+    void open(const report::Report &report);
+
     // Edits, each one undo step (pushed onto the stack). Objects are named by id.
     void changeProperty(const QList<int> &objectIds, report::ObjectProperty property,
                         const std::function<QVariant(const report::ReportObject &)> &newValue,

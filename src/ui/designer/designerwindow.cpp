@@ -13,14 +13,19 @@
 #include "objectclipboard.h"
 #include "ui/paper/pagesetupdialog.h"
 #include "propertypanel.h"
+#include "sampledataset.h"
+#include "reportdesigner.h"
+#include "windowplacement.h"
 
 #include "core/error.h"
 #include "form/formpaper.h"
 #include "form/startingtemplate.h"
+#include "report/bandfit.h"
 #include "report/dataset.h"
 #include "report/imagereader.h"
 #include "report/rasterimage.h"
 #include "report/receiptnumbercode.h"
+#include "report/templatefile.h"
 #include "ui/common/errorbox.h"
 #include "ui/paper/backgrounddialog.h"
 
@@ -77,6 +82,7 @@ DesignerWindow::DesignerWindow(const report::Report &report, const QString &defa
     , m_scene(new DesignScene(m_document, this))
     , m_defaultPath(defaultPath)
     , m_datasetName(datasetName)
+    , m_fieldNames(fields)
     , m_askFileName(defaultAskFileName)
 {
     setObjectName(QStringLiteral("DesignerWindow"));
@@ -129,7 +135,6 @@ DesignerWindow::DesignerWindow(const report::Report &report, const QString &defa
         m_properties->editText();
     });
 
-    resize(1200, 850);
     loadSettings();
     updateActions();
     updateTitle();
@@ -175,6 +180,8 @@ void DesignerWindow::createActions()
     add(QStringLiteral("newTemplate"), QStringLiteral("新建..."), QKeySequence::New,
         [this] { newTemplate(); }, QStyle::SP_FileIcon)
         ->setToolTip(QStringLiteral("按票据纸的尺寸重新开始：常见票据纸和票据字段的起始布局"));
+    add(QStringLiteral("open"), QStringLiteral("打开..."), QKeySequence::Open, [this] { open(); },
+        QStyle::SP_DialogOpenButton);
     add(QStringLiteral("save"), QStringLiteral("保存"), QKeySequence::Save, [this] { save(); },
         QStyle::SP_DialogSaveButton);
     add(QStringLiteral("saveAs"), QStringLiteral("另存为..."), QKeySequence::SaveAs,
@@ -302,7 +309,12 @@ void DesignerWindow::createMenusAndToolBars()
     const auto a = [this](const char *name) { return action(QString::fromLatin1(name)); };
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
-    file->addActions({a("newTemplate"), a("save"), a("saveAs")});
+    file->addActions({a("newTemplate"), a("open")});
+    m_recentMenu = file->addMenu(QStringLiteral("最近的文件"));
+    m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &DesignerWindow::fillRecentMenu);
+    fillRecentMenu();
+    file->addActions({a("save"), a("saveAs")});
     file->addSeparator();
     file->addActions({a("preview"), a("pageSetup"), a("pageBackground")});
     file->addSeparator();
@@ -442,7 +454,8 @@ void DesignerWindow::updateTitle()
 void DesignerWindow::loadSettings()
 {
     QSettings settings = designerSettings();
-    restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    // Within the screen it opens on: 1200 × 850 is taller than a 1366 × 768 laptop's.
+    WindowPlacement::restore(this, settings, QStringLiteral("window"), QSize(1200, 850));
     restoreState(settings.value(QStringLiteral("state")).toByteArray());
     const bool grid = settings.value(QStringLiteral("grid"), true).toBool();
     const bool snap = settings.value(QStringLiteral("snap"), true).toBool();
@@ -461,7 +474,7 @@ void DesignerWindow::loadSettings()
 void DesignerWindow::saveSettings() const
 {
     QSettings settings = designerSettings();
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    WindowPlacement::save(this, settings, QStringLiteral("window"));
     settings.setValue(QStringLiteral("state"), saveState());
     settings.setValue(QStringLiteral("grid"), m_scene->gridVisible());
     settings.setValue(QStringLiteral("snap"), m_scene->snapEnabled());
@@ -474,6 +487,7 @@ bool DesignerWindow::save()
     if (m_document->fileName().isEmpty())
         return saveAs();
     m_document->save(m_document->fileName());
+    rememberRecent(m_document->fileName());
     return true;
 }
 
@@ -487,6 +501,7 @@ bool DesignerWindow::saveAs()
     if (!name.endsWith(QStringLiteral(".fr3"), Qt::CaseInsensitive))
         name += QStringLiteral(".fr3");
     m_document->save(name);
+    rememberRecent(name);
     return true;
 }
 
@@ -498,7 +513,35 @@ void DesignerWindow::preview()
                                                 "在主窗口按“打印”查看。"));
         return;
     }
-    m_preview(m_document->report());
+    QString note;
+    report::Dataset *data = previewData(&note);
+    if (!note.isEmpty())
+        statusBar()->showMessage(note, 10000);
+    m_preview(m_document->report(), data);
+}
+
+report::Dataset *DesignerWindow::previewData(QString *note)
+{
+    if (m_dataset) {
+        try {
+            m_dataset->open();
+            const int rows = m_dataset->rowCount();
+            m_dataset->close();
+            if (rows > 0) {
+                note->clear();
+                return m_dataset;
+            }
+            *note = QStringLiteral("还没有保存的票据：预览用的是示例数据");
+        } catch (const Error &error) {
+            m_dataset->close();
+            *note = QStringLiteral("读不到保存的票据（%1）：预览用的是示例数据").arg(error.message());
+        }
+    } else {
+        *note = QStringLiteral("预览用的是示例数据");
+    }
+    if (!m_sample)
+        m_sample = std::make_unique<SampleDataset>(m_datasetName, m_fieldNames);
+    return m_sample.get();
 }
 
 void DesignerWindow::newTemplate()
@@ -773,36 +816,125 @@ void DesignerWindow::showEvent(QShowEvent *event)
     }
 }
 
+bool DesignerWindow::settleChanges()
+{
+    if (!m_document->isModified())
+        return true;
+    // The file's name in the question; where it lies below it, so the operator still sees
+    // which file a Yes overwrites (another printpf.fr3 may sit elsewhere).
+    QMessageBox box(QMessageBox::Question, QStringLiteral("确认"),
+                    QStringLiteral("保存修改至 ") + QFileInfo(promptFileName()).fileName() + QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    if (!m_document->fileName().isEmpty())
+        box.setInformativeText(QStringLiteral("位置：") + QDir::toNativeSeparators(QFileInfo(promptFileName()).absolutePath()));
+    const auto answer = QMessageBox::StandardButton(box.exec());
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::Yes)
+        return save();
+    return true;
+}
+
 void DesignerWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_document->isModified()) {
-        // The file's name in the question; where it lies below it, so the operator still sees
-        // which file a Yes overwrites (another printpf.fr3 may sit elsewhere).
-        QMessageBox box(QMessageBox::Question, QStringLiteral("确认"),
-                        QStringLiteral("保存修改至 ") + QFileInfo(promptFileName()).fileName() + QStringLiteral("?"),
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-        box.setDefaultButton(QMessageBox::Yes);
-        if (!m_document->fileName().isEmpty())
-            box.setInformativeText(QStringLiteral("位置：") + QDir::toNativeSeparators(QFileInfo(promptFileName()).absolutePath()));
-        const auto answer = QMessageBox::StandardButton(box.exec());
-        if (answer == QMessageBox::Cancel) {
-            event->ignore();
-            return;
-        }
-        if (answer == QMessageBox::Yes) {
-            // The edits must not be lost with the window: when the file cannot be written, the
-            // box says why and the window stays.
-            bool saved = false;
-            ErrorBox::run(this, [&] { saved = save(); });
-            if (!saved) {
-                event->ignore();
-                return;
-            }
-        }
+    // The edits must not be lost with the window: when the file cannot be written, the box says
+    // why and the window stays.
+    bool settled = false;
+    ErrorBox::run(this, [&] { settled = settleChanges(); });
+    if (!settled) {
+        event->ignore();
+        return;
     }
     saveSettings();
     event->accept();
     Q_EMIT closed();
+}
+
+void DesignerWindow::open()
+{
+    const QString current = m_document->fileName().isEmpty() ? m_defaultPath : m_document->fileName();
+    const QString folder = QFileInfo(current).absolutePath();
+    const QString path = m_askOpenFile
+        ? m_askOpenFile(this, folder)
+        : QFileDialog::getOpenFileName(this, QStringLiteral("打开报表格式"), folder,
+                                       QStringLiteral("报表格式(*.fr3)"));
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+bool DesignerWindow::openFile(const QString &path)
+{
+    if (!settleChanges())
+        return false;
+    report::Report opened;
+    QStringList breaches;
+    try {
+        if (!QFileInfo(path).isFile())
+            throw Error(QStringLiteral("文件不存在。"));
+        report::loadTemplate(opened, path, &breaches);
+    } catch (const Error &error) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("打开"),
+                                    QStringLiteral("无法打开 %1：\n%2\n\n正在设计的模板没有改变。")
+                                        .arg(QDir::toNativeSeparators(path), error.message()),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("openFailedBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return false;
+    }
+    ReportDesigner::ensurePage(opened);
+    for (const report::Page &page : opened.pages())
+        breaches += report::BandFit::problems(page);
+    m_scene->selectObjects({});
+    m_scene->setCurrentBandId(-1);
+    m_document->open(opened);
+    rememberRecent(path);
+    updateActions();
+    m_view->showPageStart();
+    if (!breaches.isEmpty()) {
+        // Mended as the designer mends the template it starts with: one step to undo.
+        m_document->clampToLimits(QStringLiteral("修正超出范围的值"));
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("模板需要修正"),
+                                    ReportDesigner::limitBreachMessage(path, breaches),
+                                    QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+    statusBar()->showMessage(QStringLiteral("已打开 %1").arg(QDir::toNativeSeparators(path)), 8000);
+    return true;
+}
+
+QStringList DesignerWindow::recentFiles() const
+{
+    return designerSettings().value(QStringLiteral("recentFiles")).toStringList();
+}
+
+void DesignerWindow::rememberRecent(const QString &path)
+{
+    constexpr int Kept = 8;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QStringList files = recentFiles();
+    files.removeAll(absolute);
+    files.prepend(absolute);
+    QSettings settings = designerSettings();
+    settings.setValue(QStringLiteral("recentFiles"), files.mid(0, Kept));
+    fillRecentMenu();
+}
+
+void DesignerWindow::fillRecentMenu()
+{
+    m_recentMenu->clear();
+    const QStringList files = recentFiles();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files.at(i);
+        QAction *entry = m_recentMenu->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+        entry->setToolTip(QDir::toNativeSeparators(path));
+        entry->setStatusTip(QDir::toNativeSeparators(path));
+        connect(entry, &QAction::triggered, this, ErrorBox::command(this, [this, path] { openFile(path); }));
+    }
+    m_recentMenu->setEnabled(!files.isEmpty());
 }
 
 } // namespace designer

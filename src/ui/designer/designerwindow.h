@@ -13,6 +13,7 @@ class QAction;
 class QComboBox;
 class QDockWidget;
 class QLabel;
+class QMenu;
 
 namespace report {
 class Dataset;
@@ -47,13 +48,20 @@ public:
 
     // The dataset behind "show data"; not owned, may be null.
     void setDataset(report::Dataset *dataset);
-    // What the preview button runs with the report as edited (unsaved edits included).
-    using PreviewFunction = std::function<void(const report::Report &)>;
+    // What the preview button runs with the report as edited (unsaved edits included) and the
+    // data to fill it with: the stored receipt, or a sample receipt when none is stored yet.
+    // A preview from the designer issues nothing.
+    using PreviewFunction = std::function<void(const report::Report &, report::Dataset *)>;
     void setPreviewFunction(PreviewFunction preview) { m_preview = std::move(preview); }
     // How Save asks for a file name (a save dialog unless replaced, e.g. by tests); returns an
     // empty name when the operator cancels.
     using FileNameAsker = std::function<QString(QWidget *parent, const QString &suggested)>;
     void setFileNameAsker(FileNameAsker asker) { m_askFileName = std::move(asker); }
+
+    // How 打开… asks for a template to open (an open dialog unless replaced); folder is where
+    // it starts. An empty name when the operator cancels.
+    using OpenFileAsker = std::function<QString(QWidget *parent, const QString &folder)>;
+    void setOpenFileAsker(OpenFileAsker asker) { m_askOpenFile = std::move(asker); }
 
     // How 新建 asks for the paper and the kind of paper (NewTemplateDialog unless replaced, e.g.
     // by tests): one of names, or an empty name when the operator cancels.
@@ -70,7 +78,18 @@ public:
     // Both return false when the operator cancelled; a failed write throws Error.
     bool save();
     bool saveAs();
+    // 打开…: asks for a template, then opens it as openFile does.
+    void open();
+    // Puts the template at path in place of the design, after the question about unsaved
+    // changes; a template that cannot be read leaves the design as it was and says why. Returns
+    // whether it was opened.
+    bool openFile(const QString &path);
+    // The templates opened or saved last, newest first (kept per user).
+    QStringList recentFiles() const;
     void preview();
+    // The data 预览 fills the template with: the dataset given when it holds a receipt, else the
+    // sample receipt; note says why the sample is used (empty when it is not).
+    report::Dataset *previewData(QString *note);
     // A starting layout of the receipt fields for a common form paper, in place of the design
     // (one undo step; saving still writes to the loaded file).
     void newTemplate();
@@ -97,6 +116,11 @@ private:
     void loadSettings();
     void saveSettings() const;
     void setShowData(bool show);
+    // Asks whether to save unsaved changes; false when the operator chose to stay (Cancel, or
+    // a Save As cancelled). Throws Error when the save failed.
+    bool settleChanges();
+    void rememberRecent(const QString &path);
+    void fillRecentMenu();
 
     void insertObject(const report::ReportObject &object);
     void drawObject(const report::ReportObject &prototype); // placed by the next click or drag
@@ -128,10 +152,14 @@ private:
     QString m_datasetName;
     report::Dataset *m_dataset = nullptr;
     std::unique_ptr<FieldValues> m_fieldValues;
+    std::unique_ptr<report::Dataset> m_sample;
+    QStringList m_fieldNames;
     PreviewFunction m_preview;
     FileNameAsker m_askFileName;
     PaperAsker m_askPaper;
     PictureAsker m_askPicture;
+    OpenFileAsker m_askOpenFile;
+    QMenu *m_recentMenu = nullptr;
     QHash<QString, QAction *> m_actions;
     bool m_shownOnce = false;
 };

@@ -83,7 +83,7 @@ void PageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         painter->drawText(page->printableRect().adjusted(10, 20, -10, 0),
                           Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                           QStringLiteral("页面上还没有区域。\n请用“插入 → 加入区域”先加入报表标题或"
-                                         "主数据区域，再在区域上放置文本和数据字段。"));
+                                         "明细数据区域，再在区域上放置文本和数据字段。"));
     }
 }
 
@@ -120,6 +120,8 @@ void BandItem::sync()
     }
     // The current band over the others where strips overlap.
     setZValue(m_scene->currentBandId() == m_bandId ? 1.5 : 1.0);
+    if (const report::Band *band = m_scene->document()->report().band(m_bandId))
+        setToolTip(QStringLiteral("%1（%2）").arg(BandDescription::typeName(band->type), band->name));
     update();
 }
 
@@ -174,8 +176,9 @@ void BandItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     labelFont.setPixelSize(3);
     painter->setFont(labelFont);
     painter->setPen(QColor(30, 40, 70));
-    const QString text = band->name + QLatin1Char('\n') + BandDescription::typeName(band->type)
-        + QLatin1Char('\n') + QStringLiteral("%1 mm").arg(band->height, 0, 'f', 2);
+    // The operator reads the band's kind; the name the file knows it by is in the tooltip.
+    const QString text = BandDescription::typeName(band->type) + QLatin1Char('\n')
+        + QStringLiteral("%1 mm").arg(band->height, 0, 'f', 2);
     painter->drawText(label.adjusted(1.0, 0.5, -1.0, 0), Qt::AlignRight | Qt::AlignTop, text);
     painter->restore();
 
@@ -229,11 +232,21 @@ void ObjectItem::sync()
     const report::ReportObject *object = m_scene->document()->report().object(m_objectId);
     QString tip = object && object->type == report::ObjectType::Text ? object->text : QString();
     if (object && object->type == report::ObjectType::Barcode) {
-        const QString problem = BarcodeSample::problem(m_scene->displayedObject(*object));
+        const report::ReportObject shown = m_scene->displayedObject(*object);
+        const QString problem = BarcodeSample::problem(shown, *m_code.symbol(shown));
         tip = problem.isEmpty() ? object->text : object->text + u'\n' + problem;
     }
+    if (isOffPaper())
+        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n"))
+            + QStringLiteral("超出纸张边缘：打印时会被截掉，请移回纸上");
     setToolTip(tip);
     update();
+}
+
+bool ObjectItem::isOffPaper() const
+{
+    const report::Page *page = m_scene->page();
+    return page && report::OverflowCheck::offPaper(m_geometry, page->size());
 }
 
 QList<QRectF> ObjectItem::handleRects(const QRectF &sceneRect, double size)
@@ -260,17 +273,20 @@ void ObjectItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     painter->save();
     if (object->type == report::ObjectType::Text)
         painter->setClipRect(rect, Qt::IntersectClip); // neighbours stay readable
-    report::PagePainter::paintObject(shown, rect, *painter);
+    const std::shared_ptr<const report::BarcodeSymbol> code =
+        object->type == report::ObjectType::Barcode ? m_code.symbol(shown) : nullptr;
+    report::PagePainter::paintObject(shown, rect, *painter, code);
     painter->restore();
 
     // Text that runs out of its box gets a red outline. Expressions as written say nothing
     // about the printed length, so only literal text and shown data are checked, as printed.
     const bool measurable = m_scene->fieldValues()
         || !report::TextExpression::parse(object->text).hasFields();
-    // A barcode that would not print is marked like text that runs out of its box.
+    // A barcode that would not print, and an object reaching past the paper's edge, are marked
+    // like text that runs out of its box.
     const bool unprintableCode = object->type == report::ObjectType::Barcode
-        && !BarcodeSample::problem(shown).isEmpty();
-    if (unprintableCode
+        && !BarcodeSample::problem(shown, *code).isEmpty();
+    if (unprintableCode || isOffPaper()
         || (object->type == report::ObjectType::Text && measurable
             && report::OverflowCheck::overflows(shown.text, object->style, rect.size()))) {
         painter->setPen(cosmeticPen(QColor(220, 0, 0), Qt::SolidLine, 2.0));

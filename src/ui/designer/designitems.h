@@ -1,5 +1,7 @@
 #pragma once
 
+#include "barcodesample.h"
+
 #include <QByteArray>
 #include <QGraphicsItem>
 #include <QImage>
@@ -70,12 +72,16 @@ public:
     // bottom, bottom-left, left.
     static QList<QRectF> handleRects(const QRectF &sceneRect, double handleSize);
 
+    // Whether the object reaches past the paper's edge, where printing cuts it.
+    bool isOffPaper() const;
+
 private:
     QRectF localRect() const;
 
     DesignScene *m_scene;
     int m_objectId;
     QRectF m_geometry;
+    BarcodeSample::Encoded m_code; // a barcode object's code as last drawn
 };
 
 } // namespace designer

@@ -1,5 +1,6 @@
 #include "fieldtree.h"
 
+#include "banddescription.h"
 #include "designscene.h"
 
 #include <QMimeData>
@@ -16,7 +17,9 @@ FieldTree::FieldTree(const QString &datasetName, const QStringList &fields, QWid
     setDragDropMode(QAbstractItemView::DragOnly);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setToolTip(QStringLiteral("把字段拖到页面的区域上，或双击放入当前区域"));
-    auto *root = new QTreeWidgetItem(this, {datasetName});
+    // The template keeps the dataset's own name; the operator reads what it holds.
+    auto *root = new QTreeWidgetItem(this, {BandDescription::datasetCaption(datasetName)});
+    root->setToolTip(0, QStringLiteral("模板中的名称：%1").arg(datasetName));
     root->setFlags(Qt::ItemIsEnabled);
     for (const QString &field : fields) {
         auto *item = new QTreeWidgetItem(root, {field});

@@ -22,7 +22,7 @@ class DesignerWindow;
 class ReportDesigner
 {
 public:
-    using PreviewFunction = std::function<void(const report::Report &)>;
+    using PreviewFunction = std::function<void(const report::Report &, report::Dataset *)>;
 
     // Load template from templatePath into report (a missing file gives an empty report), add
     // the blank page when there is none, disable mainWindow, show the designer and return when

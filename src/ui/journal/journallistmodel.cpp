@@ -6,6 +6,7 @@
 
 #include <QColor>
 
+#include "core/error.h"
 #include "core/receiptfields.h"
 #include "journal/journaldatabase.h"
 
@@ -17,7 +18,9 @@ JournalListModel::JournalListModel(JournalDatabase &journal, QObject *parent)
 
 void JournalListModel::setFilter(const JournalFilter &filter)
 {
-    QList<JournalRecord> first = m_journal.search(filter, PageSize);
+    QList<JournalRecord> first = m_order.isJournalOrder()
+        ? m_journal.search(filter, PageSize)
+        : m_journal.searchSorted(filter, m_order, PageSize, 0);
     beginResetModel();
     m_filter = filter;
     m_more = first.size() == PageSize;
@@ -106,7 +109,9 @@ void JournalListModel::fetchMore(const QModelIndex &parent)
         return;
     QList<JournalRecord> next;
     try {
-        next = m_journal.search(m_filter, PageSize, &m_records.last());
+        next = m_order.isJournalOrder()
+            ? m_journal.search(m_filter, PageSize, &m_records.last())
+            : m_journal.searchSorted(m_filter, m_order, PageSize, int(m_records.size()));
     } catch (...) {
         // The view asks while scrolling, where nothing may throw; the list just ends here.
         m_more = false;
@@ -120,32 +125,36 @@ void JournalListModel::fetchMore(const QModelIndex &parent)
     endInsertRows();
 }
 
+JournalOrder JournalListModel::orderOf(int column, Qt::SortOrder order)
+{
+    JournalOrder result;
+    result.ascending = order == Qt::AscendingOrder;
+    switch (column) {
+    case DateColumn: result.key = JournalOrder::Key::InvoiceDate; break;
+    case NumberColumn: result.key = JournalOrder::Key::Number; break;
+    case CustomerColumn: result.key = JournalOrder::Key::Customer; break;
+    case ItemsColumn: result.key = JournalOrder::Key::FirstItem; break;
+    case TotalColumn: result.key = JournalOrder::Key::Total; break;
+    case PrintedColumn: result.key = JournalOrder::Key::PrintTime; break;
+    case ReprintColumn: result.key = JournalOrder::Key::Reprints; break;
+    case StateColumn: result.key = JournalOrder::Key::State; break;
+    default: return JournalOrder(); // no column: the journal's own order
+    }
+    return result;
+}
+
 void JournalListModel::sort(int column, Qt::SortOrder order)
 {
-    const auto key = [column](const JournalRecord &record) -> QVariant {
-        switch (column) {
-        case DateColumn:
-            return record.header.invoiceDate;
-        case NumberColumn:
-            return record.header.number;
-        case CustomerColumn:
-            return record.header.customer;
-        case TotalColumn:
-            return record.totalValue();
-        case PrintedColumn:
-            return record.printedAt;
-        case ReprintColumn:
-            return record.reprintCount;
-        case StateColumn:
-            return int(record.state);
-        default:
-            return record.lines.isEmpty() ? QString() : record.lines.front().item;
-        }
-    };
-    Q_EMIT layoutAboutToBeChanged();
-    std::stable_sort(m_records.begin(), m_records.end(), [&](const JournalRecord &a, const JournalRecord &b) {
-        const QPartialOrdering c = QVariant::compare(key(a), key(b));
-        return order == Qt::AscendingOrder ? c == QPartialOrdering::Less : c == QPartialOrdering::Greater;
-    });
-    Q_EMIT layoutChanged();
+    const JournalOrder wanted = orderOf(column, order);
+    if (wanted.key == m_order.key && wanted.ascending == m_order.ascending)
+        return;
+    const JournalOrder before = m_order;
+    m_order = wanted;
+    try {
+        // The journal sorts the whole list: rows not read yet come in their place, not after.
+        setFilter(m_filter);
+    } catch (const Error &error) {
+        m_order = before;
+        Q_EMIT listFailed(error.message());
+    }
 }

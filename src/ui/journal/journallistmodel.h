@@ -7,7 +7,8 @@
 
 class JournalDatabase;
 
-// The receipts a filter lists, newest print first, read a page at a time as the view scrolls.
+// The receipts a filter lists, newest print first or sorted by a column, read a page at a time as
+// the view scrolls.
 class JournalListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -23,8 +24,18 @@ public:
     void setFilter(const JournalFilter &filter);
     const JournalFilter &filter() const { return m_filter; }
     const JournalRecord &record(int row) const { return m_records.at(row); }
-    // Sorts the receipts read so far; pages read later keep the journal's order after them.
+    // Lists the whole filtered list anew sorted by column (-1: the journal's order), read a page at
+    // a time as before. A journal that cannot be read keeps the list as it was and says so
+    // through listFailed.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    const JournalOrder &order() const { return m_order; }
+    // The key a column sorts by.
+    static JournalOrder orderOf(int column, Qt::SortOrder order);
+
+Q_SIGNALS:
+    void listFailed(const QString &message);
+
+public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -36,6 +47,7 @@ public:
 private:
     JournalDatabase &m_journal;
     JournalFilter m_filter;
+    JournalOrder m_order;
     QList<JournalRecord> m_records;
     bool m_more = false;
 };

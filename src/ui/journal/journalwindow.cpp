@@ -4,6 +4,7 @@
 #include "journalpdf.h"
 
 #include "core/error.h"
+#include "ui/designer/windowplacement.h"
 #include "journal/journalcsv.h"
 #include "core/outputpath.h"
 #include "journal/journaldatabase.h"
@@ -18,6 +19,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
 #include <QKeyEvent>
 #include <QStandardPaths>
 #include <QUrl>
@@ -50,7 +52,6 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
 {
     setObjectName(u"JournalWindow"_qs);
     setWindowTitle(u"票据记录"_qs);
-    resize(920, 560);
 
     const QDate today = QDate::currentDate();
     dateCheck = new QCheckBox(u"开票日期"_qs, this);
@@ -169,6 +170,9 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
         toEdit->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
         dateCheck->setChecked(true);
     });
+    connect(m_model, &JournalListModel::listFailed, this, [this](const QString &message) {
+        QMessageBox::warning(this, windowTitle(), u"无法按这一栏排列票据记录：%1"_qs.arg(message));
+    });
     // A keyboard-wedge scanner types a code's content and Enter: the receipt it names opens.
     connect(textEdit, &QLineEdit::returnPressed, this,
             ErrorBox::command(this, [this] { openScanned(); }));
@@ -183,6 +187,16 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     connect(batchButton, &QPushButton::clicked, this, &JournalWindow::batchRequested);
 
     refresh();
+    // The size and place it was closed at, within the screen.
+    designer::WindowPlacement::restore(this, QSettings(u"piaoju"_qs, u"piaoju"_qs), u"Journal"_qs,
+                                       QSize(920, 560));
+}
+
+void JournalWindow::hideEvent(QHideEvent *event)
+{
+    QSettings settings(u"piaoju"_qs, u"piaoju"_qs);
+    designer::WindowPlacement::save(this, settings, u"Journal"_qs);
+    QWidget::hideEvent(event);
 }
 
 void JournalWindow::keyPressEvent(QKeyEvent *event)

@@ -41,9 +41,9 @@ ReceiptReport *ReceiptReport::attach(MainWindow &form)
     form.setDesignReport([receiptReport, &form] {
         designer::ReportDesigner::design(
             receiptReport->report(), receiptReport->templatePath(), &form,
-            &receiptReport->dataset(), [receiptReport](const report::Report &edited) {
-                PreviewWindow::showPreview(edited, &receiptReport->dataset(),
-                                           QApplication::activeWindow(),
+            &receiptReport->dataset(),
+            [receiptReport](const report::Report &edited, report::Dataset *data) {
+                PreviewWindow::showPreview(edited, data, QApplication::activeWindow(),
                                            receiptReport->settings());
             });
     });
@@ -84,8 +84,8 @@ bool ReceiptReport::editTemplate(QWidget *parent, report::Report &edited)
     // The designer's own preview shows the stored receipt with the layout as edited; it issues
     // nothing.
     designer::ReportDesigner::design(m_report, m_templatePath, parent, &m_dataset,
-                                     [this](const report::Report &layout) {
-                                         PreviewWindow::showPreview(layout, &m_dataset,
+                                     [this](const report::Report &layout, report::Dataset *data) {
+                                         PreviewWindow::showPreview(layout, data,
                                                                     QApplication::activeWindow(), m_settings);
                                      });
     // What the file holds now (saved or not, the designer's edits are what the operator sees).

@@ -292,6 +292,7 @@ void PreviewWindow::buildToolBar()
             command([this](bool on) { outlineToggled(on); }));
     m_pageSetupAction = action("actionPageSetup", QStringLiteral("页面设置"), Icon::PageSetup,
                                QKeySequence(), &PreviewWindow::pageSetup);
+    m_pageSetupAction->setIconText(QStringLiteral("页面")); // the tooltip keeps its whole name
 
     // Pre-printed paper: the printer's calibration and the scanned form under the pages.
     QAction *calibrate = action("actionCalibratePrinter", QStringLiteral("打印机校准…"),
@@ -388,6 +389,12 @@ void PreviewWindow::buildToolBar()
         m_toolBar->addWidget(m_pageCountLabel);
         m_toolBar->addAction(next);
         m_toolBar->addAction(last);
+        // Arrows say what they do; their names are in the tooltips. So the toolbar fits the
+        // preview's first size and a 1366 × 768 screen without a » menu.
+        for (QAction *arrow : {first, previous, next, last}) {
+            if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(arrow)))
+                button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
     }
     m_toolBar->addSeparator();
     m_toolBar->addAction(close);

@@ -487,7 +487,7 @@ void TestDesignerWindow::previewGetsTheEditedReport()
 {
     int calls = 0;
     report::Report shown;
-    m_window->setPreviewFunction([&](const report::Report &edited) {
+    m_window->setPreviewFunction([&](const report::Report &edited, report::Dataset *) {
         ++calls;
         shown = edited;
     });

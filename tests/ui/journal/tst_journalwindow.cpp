@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSqlDatabase>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -475,6 +476,88 @@ private Q_SLOTS:
     }
 
     // With PIAOJU_SCREENSHOT_DIR set: the 票据记录 window and the completion in the entry form as
+    // A column sorts the whole list, not only the page read so far: the first row is the first of
+    // all 250 receipts, and scrolling on brings every other one once, in order.
+    void sortingCoversTheWholeList_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        const int up = Qt::AscendingOrder;
+        const int down = Qt::DescendingOrder;
+        // Equal keys keep the journal's order: the latest print first.
+        QTest::newRow("number up") << int(JournalListModel::NumberColumn) << up << u"000001"_qs << u"000250"_qs;
+        QTest::newRow("number down") << int(JournalListModel::NumberColumn) << down << u"000250"_qs << u"000001"_qs;
+        QTest::newRow("total up") << int(JournalListModel::TotalColumn) << up << u"000200"_qs << u"000201"_qs;
+        QTest::newRow("total down") << int(JournalListModel::TotalColumn) << down << u"000250"_qs << u"000001"_qs;
+        QTest::newRow("date up") << int(JournalListModel::DateColumn) << up << u"000180"_qs << u"000201"_qs;
+        QTest::newRow("customer up") << int(JournalListModel::CustomerColumn) << up << u"000200"_qs << u"000201"_qs;
+        QTest::newRow("item down") << int(JournalListModel::ItemsColumn) << down << u"000250"_qs << u"000001"_qs;
+        QTest::newRow("printed up") << int(JournalListModel::PrintedColumn) << up << u"000001"_qs << u"000250"_qs;
+    }
+    void sortingCoversTheWholeList()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        fill();
+        JournalWindow &w = window();
+        JournalListModel &model = w.model();
+        w.view()->sortByColumn(column, Qt::SortOrder(order));
+        QCOMPARE(model.rowCount(), int(JournalListModel::PageSize));
+        QCOMPARE(model.record(0).header.number, first);
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        QCOMPARE(model.rowCount(), 250);
+        QCOMPARE(model.record(249).header.number, last);
+        QSet<QString> numbers;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            numbers.insert(model.record(row).header.number);
+            if (row == 0)
+                continue;
+            // Each row's key is in order with the row before.
+            const QVariant before = model.index(row - 1, column).data();
+            const QVariant here = model.index(row, column).data();
+            const bool numeric = column == JournalListModel::TotalColumn;
+            const auto compare = numeric ? QVariant::compare(before.toDouble(), here.toDouble())
+                                         : QVariant::compare(before.toString(), here.toString());
+            QVERIFY2(order == Qt::AscendingOrder ? compare != QPartialOrdering::Greater
+                                                 : compare != QPartialOrdering::Less,
+                     qPrintable(u"row %1: %2 then %3"_qs.arg(row).arg(before.toString(), here.toString())));
+        }
+        QCOMPARE(numbers.size(), 250);
+        // A filter typed afterwards keeps the order.
+        w.textEdit->setText(u"李四"_qs);
+        w.refresh();
+        QCOMPARE(model.rowCount(), 50);
+        const QString firstOfLi = model.record(0).header.number;
+        QVERIFY(firstOfLi >= u"000201"_qs);
+        // Back to the journal's own order.
+        w.view()->sortByColumn(-1, Qt::AscendingOrder);
+        QCOMPARE(model.record(0).header.number, u"000250"_qs);
+    }
+
+    // The window opens within the screen and at the size it was closed at.
+    void windowKeepsItsSize()
+    {
+        JournalWindow &w = window();
+        const QRect available = w.screen()->availableGeometry();
+        // Within the screen, as far as the window's controls leave room (the offscreen test screen
+        // is narrower than their row of filters).
+        QVERIFY(w.height() <= available.height());
+        QVERIFY(w.width() <= std::max(available.width(), w.minimumSizeHint().width()));
+        const QSize size = QSize(w.width(), available.height() * 3 / 4);
+        w.resize(size);
+        w.close();
+        m_window.reset();
+        m_window = std::make_unique<MainWindow>(m_dir->path() + u'/');
+        m_window->setShowReport([this] { m_window->issueStoredReceipt(); });
+        m_window->show();
+        QCOMPARE(window().size(), size);
+    }
+
     // PNG files, for the documentation.
     // 作废 keeps the receipt listed with its state and reason and takes it out of the count and sum;
     // amounts show two decimals; columns sort; Esc closes.

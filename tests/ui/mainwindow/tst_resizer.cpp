@@ -6,6 +6,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include <QLabel>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +52,9 @@ private Q_SLOTS:
     void fonts_data();
     void fonts();
     void backToDesignSize();
+    void maximisedTextGrowsAndFits_data();
+    void maximisedTextGrowsAndFits();
+    void screenshots();
 
 private:
     QWidget *control(const char *name) const;
@@ -204,6 +208,61 @@ void TestResizer::backToDesignSize()
     QCOMPARE(m_window->font().pointSize(), 8);
     QCOMPARE(control("capitalsLabel")->font().pixelSize(), 16);
     QCOMPARE(control("addressLabel")->font().pixelSize(), 13);
+}
+
+void TestResizer::maximisedTextGrowsAndFits_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<int>("windowPoints");
+    QTest::addColumn<int>("gridPoints");
+    // Maximised on a 1366 × 768 and a 1920 × 1080 screen (a panel and the title bar take about
+    // 70 px): ff = 698/547 and 1010/547.
+    QTest::newRow("1366 x 768") << QSize(1366, 698) << 10 << 10;
+    QTest::newRow("1920 x 1080") << QSize(1920, 1010) << 15 << 14;
+}
+
+// Maximised, the entry's text grows with the window, the grid's included, and none of it is cut:
+// every label, toolbar caption and grid caption still shows whole.
+void TestResizer::maximisedTextGrowsAndFits()
+{
+    QFETCH(QSize, client);
+    QFETCH(int, windowPoints);
+    QFETCH(int, gridPoints);
+    resizeClient(client.width(), client.height());
+    QCOMPARE(m_window->font().pointSize(), windowPoints);
+    QCOMPARE(control("itemGrid")->font().pointSize(), gridPoints);
+    QCOMPARE(control("customerEdit")->font().pointSize(), windowPoints);
+    // The toolbar lays its buttons out for the larger captions once events run.
+    QTRY_VERIFY(control("designButton")->width() >= control("designButton")->sizeHint().width());
+    for (auto *button : m_window->findChildren<QToolButton *>()) {
+        if (button->text().isEmpty())
+            continue;
+        QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->objectName()));
+        QVERIFY2(control("toolBar")->rect().contains(button->geometry()), qPrintable(button->objectName()));
+    }
+    for (auto *label : m_window->findChildren<QLabel *>()) {
+        if (label->text().isEmpty() || !label->isVisible())
+            continue;
+        const QSize needed = label->fontMetrics().size(Qt::TextSingleLine, label->text());
+        QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height() + 2,
+                 qPrintable(u"%1: %2x%3 in %4x%5"_s.arg(label->objectName())
+                                .arg(needed.width()).arg(needed.height())
+                                .arg(label->width()).arg(label->height())));
+    }
+}
+
+// With PIAOJU_SCREENSHOT_DIR set, the window maximised on a 1366 × 768 and a 1920 × 1080 screen
+// (a panel and the title bar take about 70 px of the height), to look at.
+void TestResizer::screenshots()
+{
+    const QString dir = qEnvironmentVariable("PIAOJU_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("set PIAOJU_SCREENSHOT_DIR to write the screenshots");
+    for (const QSize &client : {QSize(1366, 698), QSize(1920, 1010)}) {
+        resizeClient(client.width(), client.height());
+        QTest::qWait(100); // the toolbar lays its buttons out again after the font change
+        m_window->grab().save(QStringLiteral("%1/main-window-maximised-%2.png").arg(dir).arg(client.width()));
+    }
 }
 
 int main(int argc, char *argv[])

@@ -25,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace PreviewTest;
 
@@ -70,6 +72,8 @@ private Q_SLOTS:
     void longPreparationCanBeCancelled();
     void storedSizeFitsTheScreen_data();
     void storedSizeFitsTheScreen();
+    void toolBarFitsTheWindow_data();
+    void toolBarFitsTheWindow();
     void screenshots();
 
 private:
@@ -637,6 +641,38 @@ void TestPreviewWindow::longPreparationCanBeCancelled()
     QTest::keyClick(window.pageView(), Qt::Key_End);
     QCOMPARE(window.pageView()->currentPage(), pages - 1);
     QVERIFY(allTexts(window.preparedReport()).contains(QStringLiteral("墨盒")));
+}
+
+void TestPreviewWindow::toolBarFitsTheWindow_data()
+{
+    QTest::addColumn<int>("width");
+    // The preview's first size, and maximised on a 1366 × 768 screen: every button shows, none
+    // behind the toolbar's » menu.
+    QTest::newRow("first size") << 1000;
+    QTest::newRow("1366 x 768") << 1366;
+}
+
+void TestPreviewWindow::toolBarFitsTheWindow()
+{
+    QFETCH(int, width);
+    PreviewWindow window(report::defaultReceiptTemplate(), &m_dataset);
+    window.setEditHandler([](report::Report &) { return false; }); // 编辑 shows, as from 打印
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(width, 700);
+    window.show();
+    QTRY_COMPARE(window.preparedCount(), 1);
+    QToolBar *bar = window.toolBar();
+    QVERIFY2(bar->sizeHint().width() <= width,
+             qPrintable(QStringLiteral("%1 px wanted").arg(bar->sizeHint().width())));
+    auto *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    QVERIFY(!extension || !extension->isVisible());
+    for (QAction *action : bar->actions()) {
+        if (action->isSeparator())
+            continue;
+        QWidget *button = bar->widgetForAction(action);
+        QVERIFY2(button && button->isVisible(), qPrintable(action->objectName()));
+        QVERIFY2(bar->rect().contains(button->geometry()), qPrintable(action->objectName()));
+    }
 }
 
 void TestPreviewWindow::screenshots()
