@@ -1,4 +1,4 @@
-#include "../cli/printqueue.h"
+#include "printqueue.h"
 
 #include "journal/journal.h"
 
