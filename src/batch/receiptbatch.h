@@ -1,3 +1,4 @@
+// batch: many receipts from one CSV, XLSX or JSON lines file, checked, numbered and issued.
 #pragma once
 
 #include "batch/batchreceipt.h"

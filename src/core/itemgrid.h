@@ -1,3 +1,4 @@
+// core: the receipt's values and arithmetic without a GUI (numbers, capitals, item lines, data files).
 #pragma once
 
 #include "numbertext.h"

@@ -1,3 +1,4 @@
+// form: the pre-printed paper form (paper sizes, starting layouts, calibration, boxes and item rows).
 #pragma once
 
 #include "report/page.h"

@@ -1,3 +1,4 @@
+// journal: the journal of issued receipts, local or shared on PostgreSQL, with its outbox.
 #pragma once
 
 #include "journaldatabase.h"

@@ -1,3 +1,4 @@
+// print: printing without windows (printer catalogue, sending prepared pages to a queue).
 #pragma once
 
 #include <QList>

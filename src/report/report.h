@@ -1,3 +1,4 @@
+// report: the report engine (template model and file, layout, one painter for screen, print and PDF).
 #pragma once
 
 #include "report/page.h"

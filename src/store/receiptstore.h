@@ -1,3 +1,4 @@
+// store: the receipt database printdb.mdb that the template reads (SQLite).
 #pragma once
 
 #include "core/receiptheader.h"

@@ -1,3 +1,4 @@
+// ui: the application object; each window part is a library in a folder of its own below.
 #pragma once
 
 #include <QApplication>

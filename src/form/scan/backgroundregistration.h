@@ -1,3 +1,4 @@
+// form/scan: the scan module, opened on demand; registers scans and reads PDF scans (OpenCV, Qt PDF).
 #pragma once
 
 #include <QPointF>

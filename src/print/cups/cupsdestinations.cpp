@@ -1,3 +1,4 @@
+// print/cups: the CUPS module, opened on demand; the only code that links libcups.
 #include "core/error.h"
 #include "print/cupsqueues.h"
 

@@ -1,3 +1,4 @@
+// ui/batch: 批量打印…, printing many receipts from a spreadsheet.
 #pragma once
 
 #include "batch/batchfile.h"

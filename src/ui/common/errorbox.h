@@ -1,3 +1,4 @@
+// ui/common: what every window uses: the error box and the wrapper that runs a command under it.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// ui/designer: the template designer.
 #pragma once
 
 #include "newtemplate.h"

@@ -1,3 +1,4 @@
+// ui/itemgrid: the grid of item lines in the main window.
 #pragma once
 
 #include <QWidget>

@@ -1,3 +1,4 @@
+// ui/journal: 票据记录 and the journal's part in the main window.
 #pragma once
 
 #include "journal/journalfilter.h"

@@ -1,3 +1,4 @@
+// ui/mainwindow: the receipt entry window and its commands (print, design, clear).
 #pragma once
 
 #include <QKeySequence>

@@ -1,3 +1,4 @@
+// ui/paper: dialogs about the paper: page setup, the scanned form as background, calibration.
 #pragma once
 
 #include "form/formscanmodule.h"

@@ -1,3 +1,4 @@
+// ui/preview: the print preview, its export and printing.
 #pragma once
 
 #include "report/preparedreport.h"
