@@ -1,16 +1,13 @@
 #include "batch/columnmapping.h"
 
 #include "core/error.h"
+#include "core/receiptfields.h"
 
 #include <QFile>
 
 QStringList ColumnMapping::fieldNames()
 {
-    return {QStringLiteral("开票时间"), QStringLiteral("行业分类"), QStringLiteral("发票号码"),
-            QStringLiteral("顾客名称"), QStringLiteral("地址"),     QStringLiteral("开票人"),
-            QStringLiteral("收款人"),   QStringLiteral("备注"),     QStringLiteral("项目"),
-            QStringLiteral("单位"),     QStringLiteral("数量"),     QStringLiteral("单价"),
-            QStringLiteral("金额")};
+    return ReceiptFields::typedHeaderFields() + ReceiptFields::typedItemFields();
 }
 
 void ColumnMapping::add(const QString &pair)

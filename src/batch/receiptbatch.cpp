@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "core/numbertext.h"
+#include "core/receiptfields.h"
 #include "core/receiptjson.h"
 
 #include <QRegularExpression>
@@ -25,17 +26,13 @@ constexpr double AmountTolerance = 0.005 + 1e-9; // the nano-fen: the doubles' o
 
 const QStringList &headerFields()
 {
-    static const QStringList fields = {QStringLiteral("开票时间"), QStringLiteral("行业分类"),
-                                       QStringLiteral("发票号码"), QStringLiteral("顾客名称"),
-                                       QStringLiteral("地址"),     QStringLiteral("开票人"),
-                                       QStringLiteral("收款人"),   QStringLiteral("备注")};
+    static const QStringList fields = ReceiptFields::typedHeaderFields();
     return fields;
 }
 
 const QStringList &lineFields()
 {
-    static const QStringList fields = {QStringLiteral("项目"), QStringLiteral("单位"), QStringLiteral("数量"),
-                                       QStringLiteral("单价"), QStringLiteral("金额")};
+    static const QStringList fields = ReceiptFields::typedItemFields();
     return fields;
 }
 

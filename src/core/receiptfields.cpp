@@ -45,6 +45,22 @@ Kind kind(Field field)
     return Definitions[field].kind;
 }
 
+QStringList typedHeaderFields()
+{
+    QStringList result;
+    for (const Field field : {InvoiceDate, Category, Number, Customer, Address, Issuer, Payee, Remark})
+        result << name(field);
+    return result;
+}
+
+QStringList typedItemFields()
+{
+    QStringList result;
+    for (const Field field : {Item, Unit, Quantity, Price, Amount})
+        result << name(field);
+    return result;
+}
+
 QStringList names()
 {
     QStringList result;

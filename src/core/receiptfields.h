@@ -48,6 +48,10 @@ Table table(Field field);
 Kind kind(Field field);
 
 QStringList names();                 // all 17, in the dataset's order
+// What an operator types, as receipt files (JSON, batch tables) name it: the eight header fields
+// of the entry form and the five item columns. The rest is numbered or computed.
+QStringList typedHeaderFields();
+QStringList typedItemFields();
 QStringList columns(Table table);    // one table's columns in table order
 bool isNumber(const QString &field); // a Kind::Number field, by name
 

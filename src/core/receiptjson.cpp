@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/itemgrid.h"
+#include "core/receiptfields.h"
 #include "core/receiptheader.h"
 
 #include <QDate>
@@ -64,7 +65,7 @@ void fillGrid(const QJsonObject &receipt, ItemGrid *grid)
     if (lines.size() > MaxItems)
         throw Error(u"“items”有 %1 行，一张票据最多 %2 行。"_qs.arg(lines.size()).arg(MaxItems));
     // Every key of an item is optional; a missing one is an empty cell.
-    const QStringList known = {u"项目"_qs, u"单位"_qs, u"数量"_qs, u"单价"_qs, u"金额"_qs};
+    const QStringList known = ReceiptFields::typedItemFields(); // in the grid's column order
     for (int i = 0; i < lines.size(); ++i) {
         const QString where = u"第 %1 行项目"_qs.arg(i + 1);
         if (!lines[i].isObject())
@@ -94,8 +95,7 @@ void read(const QByteArray &json, ReceiptHeader &header, ItemGrid &grid)
         throw Error(u"输入必须是一个 JSON 对象。"_qs);
     const QJsonObject receipt = document.object();
     rejectUnknownKeys(receipt,
-                      {u"开票时间"_qs, u"行业分类"_qs, u"发票号码"_qs, u"顾客名称"_qs, u"地址"_qs,
-                       u"开票人"_qs, u"收款人"_qs, u"备注"_qs, u"items"_qs},
+                      ReceiptFields::typedHeaderFields() + QStringList{u"items"_qs},
                       u"票据"_qs);
 
     fillHeader(receipt, &header);
