@@ -4,6 +4,7 @@
 
 #include "batch/batchdataset.h"
 #include "batch/batchfile.h"
+#include "batch/batchissue.h"
 #include "batch/batchpdf.h"
 #include "batch/batchnumbering.h"
 #include "batch/columnmatch.h"
@@ -41,19 +42,6 @@ QString money(double value)
     return QString::number(value, 'f', 2);
 }
 
-QString describe(const BatchReceipt &receipt)
-{
-    QString number = receipt.header.number.isEmpty() ? QStringLiteral("（无号码）") : receipt.header.number;
-    if (receipt.numberProposed)
-        number += QStringLiteral("（程序编号）");
-    if (receipt.reprint)
-        number += QStringLiteral("（重印）");
-    return QStringLiteral("%1 %2 %3 元，%4 行项目（文件%5）")
-        .arg(number, receipt.header.customer, money(receipt.totalValue))
-        .arg(receipt.lines.size())
-        .arg(receipt.rowsText());
-}
-
 int reprintCount(const ReceiptBatch &batch)
 {
     return int(std::count_if(batch.receipts.cbegin(), batch.receipts.cend(),
@@ -68,8 +56,8 @@ int reportTrial(const ReceiptBatch &batch, QTextStream &out, QTextStream &err)
                .arg(batch.receipts.size()).arg(batch.receipts.size() - reprints).arg(reprints)
                .arg(money(batch.sum()))
         << '\n'
-        << QStringLiteral("第一张：") << describe(batch.receipts.first()) << '\n'
-        << QStringLiteral("最后一张：") << describe(batch.receipts.last()) << '\n';
+        << QStringLiteral("第一张：") << batch.receipts.first().summary() << '\n'
+        << QStringLiteral("最后一张：") << batch.receipts.last().summary() << '\n';
     for (const BatchReceipt &receipt : batch.receipts) {
         if (receipt.header.number.isEmpty())
             err << "warning: " << QStringLiteral("%1的票据没有号码：票据记录中没有可以接着编号的号码。").arg(receipt.rowsText())
@@ -270,25 +258,11 @@ int runBatchCommand(const QStringList &arguments)
 
         // 5. The last receipt stays in printdb.mdb, as the 打印 button leaves a receipt; every
         // receipt is issued, so each is journaled, durably, before the job is handed over.
-        ItemGrid grid;
-        {
-            ReceiptStore store(databasePath);
-            batch.receipts.last().fillGrid(grid);
-            store.replaceReceipt(batch.receipts.last().header, grid);
-        }
-        QList<JournalRecord> records;
-        records.reserve(batch.receipts.size());
-        for (const BatchReceipt &receipt : batch.receipts)
-            records << receipt.journalRecord(grid);
+        // The shared journal's outbox is sent below, once the job is out.
         try {
-            if (journal.isShared()) {
-                for (const JournalRecord &record : records)
-                    journal.record(record); // the outbox: durable here, sent below
-            } else {
-                journal.database().storeAll(records); // one transaction: all or none
-            }
+            BatchIssue::issue(batch, databasePath, journal);
         } catch (const Error &error) {
-            err << "error: " << QStringLiteral("票据记录失败，没有打印：%1").arg(error.message()) << '\n';
+            err << "error: " << error.message() << '\n';
             return 1;
         }
 

@@ -14,6 +14,19 @@ JournalRecord BatchReceipt::journalRecord(ItemGrid &scratch) const
     return JournalRecord::fromReceipt(header, scratch);
 }
 
+QString BatchReceipt::summary() const
+{
+    QString shown = header.number.isEmpty() ? QStringLiteral("（无号码）") : header.number;
+    if (numberProposed)
+        shown += QStringLiteral("（程序编号）");
+    if (reprint)
+        shown += QStringLiteral("（重印）");
+    return QStringLiteral("%1 %2 %3 元，%4 行项目（文件%5）")
+        .arg(shown, header.customer, QString::number(totalValue, 'f', 2))
+        .arg(lines.size())
+        .arg(rowsText());
+}
+
 QString BatchReceipt::rowsText() const
 {
     if (lastRow > firstRow)

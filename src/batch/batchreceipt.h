@@ -29,4 +29,7 @@ struct BatchReceipt
     JournalRecord journalRecord(ItemGrid &scratch) const;
     // "第 N 行" or "第 N–M 行": where the receipt stands in the file.
     QString rowsText() const;
+    // One line on the receipt for the operator: number (and whether proposed or a reprint),
+    // customer, total, lines and where it stands in the file.
+    QString summary() const;
 };

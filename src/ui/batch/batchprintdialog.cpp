@@ -39,19 +39,6 @@ QString money(double value)
     return QString::number(value, 'f', 2);
 }
 
-QString describe(const BatchReceipt &receipt)
-{
-    QString number = receipt.header.number.isEmpty() ? QStringLiteral("（无号码）") : receipt.header.number;
-    if (receipt.numberProposed)
-        number += QStringLiteral("（程序编号）");
-    if (receipt.reprint)
-        number += QStringLiteral("（重印）");
-    return QStringLiteral("%1 %2 %3 元，%4 行项目（文件%5）")
-        .arg(number, receipt.header.customer, money(receipt.totalValue))
-        .arg(receipt.lines.size())
-        .arg(receipt.rowsText());
-}
-
 // The wait cursor while a file is read or checked, whatever way that ends.
 class BusyCursor
 {
@@ -351,8 +338,8 @@ void BatchPrintDialog::showResult(const QStringList &conflicts, const QStringLis
         lines << QStringLiteral("共 %1 张票据（新开 %2 张，重印 %3 张），合计 %4 元。")
                      .arg(m_batch.receipts.size()).arg(m_batch.receipts.size() - reprints).arg(reprints)
                      .arg(money(m_batch.sum()))
-              << QStringLiteral("第一张：%1").arg(describe(m_batch.receipts.first()))
-              << QStringLiteral("最后一张：%1").arg(describe(m_batch.receipts.last()));
+              << QStringLiteral("第一张：%1").arg(m_batch.receipts.first().summary())
+              << QStringLiteral("最后一张：%1").arg(m_batch.receipts.last().summary());
         for (const BatchReceipt &receipt : std::as_const(m_batch.receipts)) {
             if (receipt.header.number.isEmpty())
                 addRow(receipt.rowsText(), QStringLiteral("发票号码"),
