@@ -1,6 +1,7 @@
 #include "form/startingtemplate.h"
 
 #include "form/formpaper.h"
+#include "report/defaulttemplate.h"
 #include "report/report.h"
 
 #include "core/receiptfields.h"
@@ -140,14 +141,7 @@ Report startingReceiptTemplate(const FormPaper &paper, StartingLayout layout)
 
     page.bands = {title, master, footer};
 
-    Report report;
-    report.setMainDatasetName(ReceiptFields::datasetName());
-    PrintOptions options;
-    options.printerName = QStringLiteral("预设");
-    options.copies = 1;
-    report.setPrintOptions(options);
-    report.addPage(page);
-    return report;
+    return receiptTemplateOf(page);
 }
 
 } // namespace report

@@ -92,6 +92,11 @@ Report defaultReceiptTemplate()
         .text(95, 23, 35, QStringLiteral("开票单位(盖章)："));
     page.bands.append(footer.band());
 
+    return receiptTemplateOf(page);
+}
+
+Report receiptTemplateOf(const Page &page)
+{
     Report report;
     report.setMainDatasetName(ReceiptFields::datasetName());
     PrintOptions options;
