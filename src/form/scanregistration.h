@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTransform>
 
+#include <cmath>
 #include <optional>
 
 namespace report {
@@ -57,7 +58,9 @@ public:
         QStringList warnings; // what the operator should check; empty when nothing is in doubt
 
         // The scan's resolution as placed: pixels per inch on the sheet (the mean of both axes).
-        double dpi() const;
+        // Inline: the program reads it without the scan module. The determinant is the area a
+        // pixel covers on the sheet, mm².
+        double dpi() const { return 25.4 / std::sqrt(std::abs(pixelToPage.determinant())); }
     };
 
     struct Mark

@@ -553,11 +553,6 @@ ScanRegistration::Result ScanRegistration::registerMarks(const QImage &scan, con
     });
 }
 
-double ScanRegistration::Result::dpi() const
-{
-    // The determinant is the area a pixel covers on the sheet, mm².
-    return 25.4 / std::sqrt(std::abs(pixelToPage.determinant()));
-}
 
 QString ScanRegistration::methodText(Method method)
 {
