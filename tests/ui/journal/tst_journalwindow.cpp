@@ -339,6 +339,7 @@ private Q_SLOTS:
         m_window.reset();
         JournalSettings::setUrl(u"postgresql://piaoju@127.0.0.1:1/away"_qs); // nothing listens there
         m_window = std::make_unique<MainWindow>(m_dir->path() + u'/');
+        m_journal = MainWindowJournal::attach(*m_window);
         m_window->setShowReport([this] { m_window->issueStoredReceipt(); });
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -553,6 +554,7 @@ private Q_SLOTS:
         w.close();
         m_window.reset();
         m_window = std::make_unique<MainWindow>(m_dir->path() + u'/');
+        m_journal = MainWindowJournal::attach(*m_window);
         m_window->setShowReport([this] { m_window->issueStoredReceipt(); });
         m_window->show();
         QCOMPARE(window().size(), size);
