@@ -88,7 +88,7 @@ int runBatchCommand(const QStringList &arguments)
     command.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The receipts: JSON lines, CSV or XLSX."));
     command.addTemplateOption();
     command.addDatabaseOption();
-    command.addJournalOption(QStringLiteral("the journal/url setting of the program, else journal.db beside the database"));
+    command.addJournalOption();
     command.addPrinterOption(QStringLiteral("the template's printer"));
     command.addOption(QCommandLineOption(QStringLiteral("out"),
                                          QStringLiteral("Writes one PDF instead of printing."),

@@ -58,12 +58,13 @@ void CommandLine::addTemplateOption()
         QStringLiteral("T")));
 }
 
-void CommandLine::addJournalOption(const QString &fallback)
+void CommandLine::addJournalOption()
 {
     m_parser.addOption(QCommandLineOption(
         JournalOption,
         QStringLiteral("The journal of issued receipts: a file, or a postgresql:// URL of the shared "
-                       "journal (default: %1).").arg(fallback),
+                       "journal (default: the journal/url setting of the program, else journal.db "
+                       "beside the database)."),
         QStringLiteral("URL")));
 }
 

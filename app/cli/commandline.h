@@ -22,8 +22,8 @@ public:
     void addDatabaseOption();
     // --template T: the report template; without it, the program's own printpf.fr3.
     void addTemplateOption();
-    // --journal URL: where issued receipts are kept; `fallback` says what is used without it.
-    void addJournalOption(const QString &fallback);
+    // --journal URL: where issued receipts are kept; without it, the journal the program uses.
+    void addJournalOption();
     // --printer NAME: the printer; `fallback` says which one is used without it.
     void addPrinterOption(const QString &fallback);
 

@@ -4,7 +4,6 @@
 #include "core/error.h"
 #include "journal/journal.h"
 #include "journal/journalcsv.h"
-#include "journal/journalsettings.h"
 #include "journal/journalxlsx.h"
 
 #include <QFile>
@@ -95,7 +94,7 @@ int runJournalCommand(const QStringList &arguments)
         "  writes the listed receipts to a CSV or XLSX file; sync sends the receipts that\n"
         "  wait for the shared journal; void marks a receipt void, with the reason\n"_qs);
     command.addPositionalArgument(u"ACTION"_qs, u"list, export, sync or void."_qs);
-    command.addJournalOption(u"the journal/url setting of the program, else journal.db beside the database"_qs);
+    command.addJournalOption();
     command.addDatabaseOption();
     command.addOption(QCommandLineOption(u"from"_qs, u"Receipts dated on or after this day."_qs, u"YYYY-MM-DD"_qs));
     command.addOption(QCommandLineOption(u"to"_qs, u"Receipts dated on or before this day."_qs, u"YYYY-MM-DD"_qs));
@@ -118,8 +117,7 @@ int runJournalCommand(const QStringList &arguments)
         // Only void names a receipt.
         if (action == u"void"_qs ? options.positional.size() != 1 : !options.positional.isEmpty())
             return command.usageError();
-        const QString url = options.journalUrl.isEmpty() ? JournalSettings::url() : options.journalUrl;
-        Journal journal(Journal::locationFor(url, options.databasePath), options.databasePath);
+        Journal journal(Journal::locationFor(options.journalUrl, options.databasePath), options.databasePath);
 
         if (action == u"list"_qs) {
             journal.database().forEach(options.filter, [&](const JournalRecord &record) {

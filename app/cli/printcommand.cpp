@@ -44,7 +44,7 @@ int runPrintCommand(const QStringList &arguments)
     command.addOption(QCommandLineOption(QStringLiteral("copies"),
                                          QStringLiteral("Copies, 1 to 999 (default: the template's)."),
                                          QStringLiteral("N")));
-    command.addJournalOption(QStringLiteral("the journal/url setting of the program, else journal.db beside the database"));
+    command.addJournalOption();
     if (const std::optional<int> done = command.parse(arguments))
         return *done;
     int copies = 0;

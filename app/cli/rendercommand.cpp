@@ -65,7 +65,7 @@ int runRenderCommand(const QStringList &arguments)
     command.addOption(QCommandLineOption(QStringLiteral("json"),
                                          QStringLiteral("Stores the receipt in file R (- for standard input) first."),
                                          QStringLiteral("R")));
-    command.addJournalOption(QStringLiteral("the journal/url setting of the program, else journal.db beside the database"));
+    command.addJournalOption();
     command.addOption(QCommandLineOption(QStringLiteral("no-journal"),
                                          QStringLiteral("Renders without journaling the receipt.")));
     if (const std::optional<int> done = command.parse(arguments))
