@@ -246,6 +246,10 @@ private:
             background.rules = *rules;
         }
         background.imageData = readBase64();
+        // Without an image there is no background, whatever placement or rules came with it: the
+        // writer leaves such a background out, so keeping them would not survive a save.
+        if (background.imageData.isEmpty())
+            return {};
         return background;
     }
 

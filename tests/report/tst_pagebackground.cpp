@@ -202,6 +202,14 @@ void TestPageBackground::fileKeepsRotationAndRules()
     QCOMPARE(older.page(0).background.rotation, 0.0);
     QVERIFY(older.page(0).background.rules.isEmpty());
     QCOMPARE(older.page(0).background.imageData, QByteArray("ABC"));
+
+    // A background without an image (as another program may write it) is no background, so the
+    // template reads the same after a save.
+    const Report imageless = TemplateReader::read(QByteArray(
+        "<report version=\"1\"><page><background left=\"-1.5\" top=\"2\" rules=\"h 1 2 3\"/>"
+        "</page></report>"));
+    QVERIFY(imageless.page(0).background.isEmpty());
+    QVERIFY(TemplateReader::read(TemplateWriter::toByteArray(imageless)) == imageless);
 }
 
 void TestPageBackground::badRulesAreRefused()
