@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "commandline.h"
 #include "inputfile.h"
+#include "printtarget.h"
 
 #include "batch/batchdataset.h"
 #include "batch/batchfile.h"
@@ -242,19 +243,10 @@ int runBatchCommand(const QStringList &arguments)
         // 4. Where the job goes, settled before anything is kept.
         QString target;
         const QStringList inputs = {filePath, databasePath, templatePath};
-        if (!outPath.isEmpty()) {
+        if (!outPath.isEmpty())
             report::OutputPath::check(outPath, inputs);
-        } else {
-            const PrinterCatalog catalog;
-            const QStringList printers = catalog.printerNames();
-            if (printers.isEmpty())
-                throw Error(QStringLiteral("在你的系统没有安装打印机"));
-            if (!printerName.isEmpty() && !printers.contains(printerName))
-                throw Error(QStringLiteral("没有名为“%1”的打印机；已安装的打印机：%2")
-                                .arg(printerName, printers.join(QStringLiteral("、"))));
-            target = printerName.isEmpty() ? catalog.resolve(templateReport.printOptions().printerName)
-                                           : printerName;
-        }
+        else
+            target = printTarget(PrinterCatalog(), printerName, templateReport.printOptions().printerName);
 
         // 5. The last receipt stays in printdb.mdb, as the 打印 button leaves a receipt; every
         // receipt is issued, so each is journaled, durably, before the job is handed over.

@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "commandline.h"
+#include "printtarget.h"
 #include "storedreceiptreport.h"
 
 #include "core/error.h"
@@ -75,21 +76,8 @@ int runPrintCommand(const QStringList &arguments)
             return 1;
         }
 
-        const PrinterCatalog catalog;
-        const QStringList printers = catalog.printerNames();
-        if (printers.isEmpty())
-            throw Error(QStringLiteral("在你的系统没有安装打印机"));
-        if (!printerName.isEmpty() && !printers.contains(printerName))
-            throw Error(QStringLiteral("没有名为“%1”的打印机；已安装的打印机：%2")
-                            .arg(printerName, printers.join(QStringLiteral("、"))));
-        QString target = printerName;
-        if (target.isEmpty()) {
-            // Nobody is there to confirm a printer put in the place of the one meant.
-            const PrinterCatalog::Choice choice = catalog.choose(templateReport.printOptions().printerName);
-            if (choice.printer.isEmpty())
-                throw Error(QStringLiteral("%1；没有打印。请用 --printer 指定打印机。").arg(choice.problem));
-            target = choice.printer;
-        }
+        const QString target = printTarget(PrinterCatalog(), printerName,
+                                           templateReport.printOptions().printerName);
 
         if (prepared.isEmpty())
             throw Error(QStringLiteral("报表没有页面（模板没有页面或没有票据明细），没有打印。"));

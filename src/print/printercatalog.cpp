@@ -17,10 +17,13 @@ QString PrinterCatalog::defaultPrinterName() const
 PrinterCatalog::Choice PrinterCatalog::choose(const QString &printOptionName) const
 {
     const QStringList names = printerNames();
-    if (names.isEmpty())
-        return {{}, QStringLiteral("在你的系统没有安装打印机")};
     report::PrintOptions options;
     options.printerName = printOptionName;
+    if (names.isEmpty()) {
+        if (options.usesDefaultPrinter())
+            return {{}, QStringLiteral("在你的系统没有安装打印机")};
+        return {{}, QStringLiteral("模板指定的打印机“%1”没有安装：在你的系统没有安装打印机").arg(printOptionName)};
+    }
     if (!options.usesDefaultPrinter()) {
         if (names.contains(printOptionName))
             return {printOptionName, {}};

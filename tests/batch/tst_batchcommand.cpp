@@ -25,6 +25,8 @@ private Q_SLOTS:
     void blankNumbersFollowTheJournal();
     void jsonLinesAsStoreReadsThem();
     void roundLengthFormIsFlagged();
+    void missingPrinterIssuesNothing_data();
+    void missingPrinterIssuesNothing();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -225,6 +227,35 @@ void TestBatchCommand::roundLengthFormIsFlagged()
         const bool flagged = run.err.contains(QStringLiteral("请在页面设置中改为 93.13 mm（22 行"));
         QVERIFY2(flagged == (length == "93"), qPrintable(run.err));
     }
+}
+
+// A printer that is not there is named, and nothing is issued: never the first queue in its place.
+void TestBatchCommand::missingPrinterIssuesNothing_data()
+{
+    QTest::addColumn<QString>("templatePrinter");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--printer not installed")
+        << QStringLiteral("预设") << QStringList{QStringLiteral("--printer"), QStringLiteral("no-such-printer-here")};
+    QTest::newRow("template's printer not installed") << QStringLiteral("no-such-printer-here") << QStringList();
+}
+
+void TestBatchCommand::missingPrinterIssuesNothing()
+{
+    QFETCH(QString, templatePrinter);
+    QFETCH(QStringList, arguments);
+    QFile original(QStringLiteral(PIAOJU_TEMPLATE));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QString form = write(QStringLiteral("printer.fr3"),
+                               original.readAll().replace("printer=\"预设\"",
+                                                          "printer=\"" + templatePrinter.toUtf8() + "\""));
+    const Run run = cli(QStringList{QStringLiteral("batch"), write(QStringLiteral("sample.csv"), Sample),
+                                    QStringLiteral("--db"), m_db, QStringLiteral("--template"), form}
+                        + arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("no-such-printer-here")) && run.err.contains(QStringLiteral("没有")),
+             qPrintable(run.err));
+    QVERIFY(!QFile::exists(m_db));
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("journal.db"))));
 }
 
 QTEST_GUILESS_MAIN(TestBatchCommand)

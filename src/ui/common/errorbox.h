@@ -29,19 +29,31 @@ void show(QWidget *parent, const QString &message);
 // and event code, which cannot carry one.
 bool run(QWidget *parent, const std::function<void()> &command);
 
+namespace detail {
+// Calls work with the signal's arguments when it takes them, else with none. A template of its
+// own, so that the branch not taken stays uninstantiated for every compiler.
+template <typename Work, typename... Arguments>
+bool runWith(QWidget *parent, const Work &work, const Arguments &...arguments)
+{
+    if constexpr (std::is_invocable_v<const Work &, const Arguments &...>)
+        return run(parent, [&] { work(arguments...); });
+    else
+        return run(parent, [&] { work(); });
+}
+} // namespace detail
+
 // A slot for connect() that runs work through run(): with the signal's arguments when it takes
 // them, else with none (a button's clicked(bool) may start a command that takes nothing).
 // parent must live as long as the connection (make it the connection's context object).
 template <typename Work>
 auto command(QWidget *parent, Work work)
 {
-    return [parent, work = std::move(work)](auto &&...arguments) {
-        run(parent, [&] {
-            if constexpr (std::is_invocable_v<const Work &, decltype(arguments)...>)
-                work(std::forward<decltype(arguments)>(arguments)...);
-            else
-                work();
-        });
+    // The constraint lets connect() probe the slot with other argument lists without a hard error.
+    return [parent, work = std::move(work)](const auto &...arguments)
+        requires std::is_invocable_v<const Work &, decltype(arguments)...>
+                 || std::is_invocable_v<const Work &>
+    {
+        detail::runWith(parent, work, arguments...);
     };
 }
 

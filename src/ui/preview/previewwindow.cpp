@@ -44,6 +44,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <type_traits>
 
 using Icon = PreviewIcons::Kind;
 
@@ -190,18 +192,10 @@ void PreviewWindow::buildToolBar()
     const auto shown = [this](Button button) { return m_settings.previewButtons.testFlag(button); };
     // Each command shows its own failure; none reaches the signal that started it.
     const auto command = [this](auto slot) {
-        return ErrorBox::command(this, [this, slot](auto &&...arguments) {
-            if constexpr (std::is_member_function_pointer_v<decltype(slot)>) {
-                if constexpr (std::is_invocable_v<decltype(slot), PreviewWindow *, decltype(arguments)...>)
-                    std::invoke(slot, this, arguments...);
-                else
-                    std::invoke(slot, this);
-            } else if constexpr (std::is_invocable_v<decltype(slot), decltype(arguments)...>) {
-                slot(arguments...);
-            } else {
-                slot();
-            }
-        });
+        if constexpr (std::is_member_function_pointer_v<decltype(slot)>)
+            return ErrorBox::command(this, std::bind_front(slot, this));
+        else
+            return ErrorBox::command(this, slot);
     };
     const auto action = [this, command](const char *name, const QString &text, Icon icon,
                                const QKeySequence &key, auto slot) {
