@@ -3,6 +3,7 @@
 // number in its title, against the same receipt without them. Layout alone (prepare), and layout
 // plus drawing the page at 150 dpi (what the preview and a PNG do). Runs alternate, medians of
 // each, in thread CPU time; libzint is opened by a warm-up run first, as the program opens it once.
+// Twice: with a link all in ASCII and with the date written in Chinese.
 //
 //   bench_barcode [runs]      default 300
 
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QVariant>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,10 +47,33 @@ report::Report withTwoCodes()
     return receipt;
 }
 
-// Thread CPU time: the machine is shared, and time another process has the core is not ours.
-double prepareMs(const report::Report &report, bool draw)
+// The receipt's own header values where the codes read them: a number of its own for each run
+// (so no run can reuse another's symbol), the total and the date, the date either as 2026-12-13
+// or as 2026年12月13日: Chinese in a QR code costs more, Zint looks for Hanzi runs in it.
+class NumberedReceipt : public bench::RowsDataset
 {
-    bench::RowsDataset dataset(8);
+public:
+    NumberedReceipt(int number, bool chineseInCode) : RowsDataset(8), m_number(number), m_chinese(chineseInCode) {}
+    QVariant value(int row, int field) const override
+    {
+        switch (field) {
+        case 6: return m_chinese ? QStringLiteral("2026年12月13日") : QStringLiteral("2026-12-13");
+        case 8: return QStringLiteral("%1").arg(m_number, 6, 10, QLatin1Char('0'));
+        case 16: return QStringLiteral("200.00");
+        default: return RowsDataset::value(row, field);
+        }
+    }
+
+private:
+    int m_number;
+    bool m_chinese;
+};
+
+// Thread CPU time: the machine is shared, and time another process has the core is not ours.
+double prepareMs(const report::Report &report, bool draw, bool chineseInCode = false)
+{
+    static int number = 0;
+    NumberedReceipt dataset(++number, chineseInCode);
     const qint64 start = bench::threadCpuNs();
     const report::PreparedReport prepared = report::LayoutEngine::prepare(report, &dataset);
     if (draw) {
@@ -79,19 +104,22 @@ int main(int argc, char *argv[])
     bench::printLoad();
     const report::Report plain = report::defaultReceiptTemplate();
     const report::Report coded = withTwoCodes();
-    for (bool draw : {false, true}) {
-        prepareMs(plain, draw);
-        prepareMs(coded, draw); // opens libzint
-        std::vector<double> without;
-        std::vector<double> with;
-        for (int i = 0; i < runs; ++i) {
-            without.push_back(prepareMs(plain, draw));
-            with.push_back(prepareMs(coded, draw));
+    for (const bool chinese : {false, true}) {
+        for (const bool draw : {false, true}) {
+            prepareMs(plain, draw, chinese);
+            prepareMs(coded, draw, chinese); // opens libzint
+            std::vector<double> without;
+            std::vector<double> with;
+            for (int i = 0; i < runs; ++i) {
+                without.push_back(prepareMs(plain, draw, chinese));
+                with.push_back(prepareMs(coded, draw, chinese));
+            }
+            const double base = bench::median(without);
+            const double codes = bench::median(with);
+            std::printf("%-22s %-28s without codes %8.3f ms, with two codes %8.3f ms: %.2fx (aim: at most 1.2x)\n",
+                        chinese ? "date in Chinese:" : "ASCII link:",
+                        draw ? "prepare + draw at 150 dpi:" : "prepare:", base, codes, codes / base);
         }
-        const double base = bench::median(without);
-        const double codes = bench::median(with);
-        std::printf("%-28s without codes %8.3f ms, with two codes %8.3f ms: %.2fx (aim: at most 1.2x)\n",
-                    draw ? "prepare + draw at 150 dpi:" : "prepare:", base, codes, codes / base);
     }
     return 0;
 }
