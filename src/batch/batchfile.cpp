@@ -2,6 +2,7 @@
 
 #include "batch/csvreader.h"
 #include "batch/xlsxreader.h"
+#include "core/boundedread.h"
 #include "core/error.h"
 
 #include <QDir>
@@ -43,7 +44,9 @@ BatchFile BatchFile::read(const QString &path)
         throw Error(QStringLiteral("无法读取批量文件 %1：%2").arg(shown, input.errorString()));
     if (input.size() > MaxFileSize)
         throw Error(QStringLiteral("批量文件 %1 超过 %2 MB，不像是一份票据清单。").arg(shown).arg(MaxFileSize >> 20));
-    const QByteArray bytes = input.read(MaxFileSize + 1);
+    const QByteArray bytes = readBounded(input, MaxFileSize);
+    if (bytes.size() > MaxFileSize) // grew since, or a device that tells no size
+        throw Error(QStringLiteral("批量文件 %1 超过 %2 MB，不像是一份票据清单。").arg(shown).arg(MaxFileSize >> 20));
     try {
         return fromBytes(bytes);
     } catch (const Error &error) {

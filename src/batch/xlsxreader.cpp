@@ -1,5 +1,6 @@
 #include "batch/xlsxreader.h"
 
+#include "core/boundedread.h"
 #include "core/error.h"
 #include "core/numbertext.h"
 
@@ -55,8 +56,8 @@ public:
         QuaZipFile file(&m_zip);
         if (!file.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("无法读取 XLSX 工作簿中的 %1（ZIP 错误 %2）。").arg(name).arg(file.getZipError()));
-        // Read no more than the directory promised: a lying directory must not outgrow the limit.
-        QByteArray data = file.read(MaxPartSize + 1);
+        // No more than the limit, whatever the directory promised.
+        const QByteArray data = readBounded(file, MaxPartSize);
         if (data.size() > MaxPartSize)
             throw Error(QStringLiteral("XLSX 工作簿中的 %1 解压后太大。").arg(name));
         file.close();

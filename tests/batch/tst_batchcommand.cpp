@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 // piaoju-cli batch end to end: one PDF, the journal, printdb.mdb, and nothing touched when a row
 // is refused or a number is taken.
 class TestBatchCommand : public QObject
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void roundLengthFormIsFlagged();
     void missingPrinterIssuesNothing_data();
     void missingPrinterIssuesNothing();
+    void smallFilesNeedLittleMemory_data();
+    void smallFilesNeedLittleMemory();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -256,6 +260,45 @@ void TestBatchCommand::missingPrinterIssuesNothing()
              qPrintable(run.err));
     QVERIFY(!QFile::exists(m_db));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("journal.db"))));
+}
+
+// A file of a few rows is read in the memory a few rows take, not in that of the largest file
+// allowed: on a machine with little memory to spare (here: 400 MB of address space for the whole
+// process) a CSV and an XLSX written by another program are read as anywhere else.
+void TestBatchCommand::smallFilesNeedLittleMemory_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("csv") << QStringLiteral("csv");
+    QTest::newRow("xlsx from libxlsxwriter") << QStringLiteral("xlsx");
+}
+
+void TestBatchCommand::smallFilesNeedLittleMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves its shadow memory in the address space");
+#endif
+    QFETCH(QString, kind);
+    QString file;
+    if (kind == u"csv") {
+        file = write(QStringLiteral("sample.csv"), Sample);
+    } else {
+        file = m_dir->filePath(QStringLiteral("book.xlsx"));
+        QProcess writer;
+        writer.start(QStringLiteral(PIAOJU_XLSX_FIXTURE), {file});
+        QVERIFY(writer.waitForFinished(30000));
+        QCOMPARE(writer.exitCode(), 0);
+    }
+    QProcess process;
+    process.setChildProcessModifier([] {
+        const rlimit limit{400ul << 20, 400ul << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    process.start(QStringLiteral(PIAOJU_BIN_DIR "/piaoju-cli"),
+                  {QStringLiteral("batch"), file, QStringLiteral("--db"), m_db, QStringLiteral("--dry-run")});
+    QVERIFY(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(process.exitCode() == 0, qPrintable(err));
+    QVERIFY2(QString::fromUtf8(process.readAllStandardOutput()).contains(QStringLiteral("试运行")), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestBatchCommand)
