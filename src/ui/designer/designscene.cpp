@@ -2,10 +2,14 @@
 
 #include "barcodesample.h"
 
+#include "bandedgegesture.h"
 #include "designdocument.h"
 #include "designitems.h"
 #include "designlayout.h"
+#include "drawgesture.h"
 #include "fieldvalues.h"
+#include "movegesture.h"
+#include "resizegesture.h"
 
 #include "core/error.h"
 #include "core/itemgrid.h"
@@ -34,7 +38,6 @@ constexpr double HandlePixels = 7.0;    // handle size on screen
 constexpr double EdgeGripPixels = 4.0;  // how close to a band's height edge a drag grabs it
 constexpr double DefaultFieldWidth = 30.0;
 constexpr double DefaultTextHeight = 5.0;
-constexpr double ClickPixels = 3.0;     // a press and release closer than this draw no box
 
 } // namespace
 
@@ -336,7 +339,7 @@ QString DesignScene::fieldExpression(const QString &dataset, const QString &fiel
 void DesignScene::rebuild()
 {
     const QList<int> selected = selectedObjectIds();
-    m_gesture = Gesture::None;
+    endGesture();
     // The item tables go first: removing items announces selection changes, and the listeners
     // must not meet deleted items.
     m_bandItems.clear();
@@ -394,8 +397,8 @@ void DesignScene::addObjectItem(int objectId)
 void DesignScene::removeObjectItem(int objectId)
 {
     delete m_objectItems.take(objectId);
-    if (m_anchorId == objectId || m_startGeometries.contains(objectId))
-        m_gesture = Gesture::None;
+    if (m_gesture && m_gesture->involves(objectId))
+        endGesture();
 }
 
 ObjectItem *DesignScene::topObjectAt(const QPointF &scenePos) const
@@ -482,7 +485,7 @@ void DesignScene::updateHoverCursor(const QPointF &scenePos)
 
 void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    m_gesture = Gesture::None;
+    m_gesture.reset();
     m_moved = false;
     m_undoIndexAtPress = m_document->undoStack()->index();
     if (event->button() != Qt::LeftButton) {
@@ -490,7 +493,6 @@ void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
         return;
     }
     const QPointF pos = event->scenePos();
-    m_pressPos = pos;
     // The selection before a double click is the one before its first press: the second press
     // of the pair (which the platform sends before the double click) keeps it.
     const bool secondPress = m_pressClock.isValid()
@@ -507,51 +509,32 @@ void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     const bool toggle = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
 
     if (insertPending()) {
-        if (bandAtPos >= 0) {
-            m_gesture = Gesture::Draw;
-            m_bandId = bandAtPos;
-            m_drawRect = QRectF(pos, QSizeF());
-        }
+        if (bandAtPos >= 0)
+            m_gesture = std::make_unique<DrawGesture>(*this, pos, bandAtPos, *m_insertPrototype);
         event->accept();
         return;
     }
-
     int objectId = 0;
     const int handle = toggle ? -1 : handleAt(pos, &objectId);
     if (handle >= 0) {
-        m_gesture = Gesture::Resize;
-        m_handle = handle;
-        m_anchorId = objectId;
-        m_startGeometries = {{objectId, m_document->report().object(objectId)->geometry}};
-        m_bandId = m_document->report().bandOfObject(objectId);
-        m_dragId = m_document->newDragId();
+        m_gesture = std::make_unique<ResizeGesture>(*this, pos, objectId, handle);
         event->accept();
         return;
     }
     ObjectItem *item = topObjectAt(pos);
     const int edgeBand = bandEdgeAt(pos);
     if (edgeBand >= 0 && (!item || pos.x() < 0.0)) {
-        m_gesture = Gesture::BandHeight;
-        m_bandId = edgeBand;
-        m_startHeight = m_document->report().band(edgeBand)->height;
-        m_dragId = m_document->newDragId();
+        m_gesture = std::make_unique<BandEdgeGesture>(*this, pos, edgeBand);
         event->accept();
         return;
     }
     if (item) {
-        if (toggle) {
+        if (toggle)
             item->setSelected(!item->isSelected());
-        } else if (!item->isSelected()) {
+        else if (!item->isSelected())
             selectObjects({item->objectId()});
-        }
-        if (item->isSelected()) {
-            m_gesture = Gesture::Move;
-            m_anchorId = item->objectId();
-            m_startGeometries.clear();
-            for (int id : selectedObjectIds())
-                m_startGeometries.insert(id, m_document->report().object(id)->geometry);
-            m_dragId = m_document->newDragId();
-        }
+        if (item->isSelected())
+            m_gesture = std::make_unique<MoveGesture>(*this, pos, item->objectId(), selectedObjectIds());
         event->accept();
         return;
     }
@@ -559,199 +542,52 @@ void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     QGraphicsScene::mousePressEvent(event);
 }
 
-QRectF DesignScene::resizedGeometry(const QRectF &start, int handle, const QPointF &delta,
-                                    bool isLine, const QPointF &bandOrigin)
+template <typename Call>
+void DesignScene::withGesture(Call call)
 {
-    double left = start.left();
-    double top = start.top();
-    double right = start.left() + start.width();
-    double bottom = start.top() + start.height();
-    const double step = snapStep();
-    const bool moveLeft = handle == 0 || handle == 6 || handle == 7;
-    const bool moveRight = handle == 2 || handle == 3 || handle == 4;
-    const bool moveTop = handle == 0 || handle == 1 || handle == 2;
-    const bool moveBottom = handle == 4 || handle == 5 || handle == 6;
-    // A moving edge near one of the form's rules sits on it; otherwise on the grid. Edges are
-    // band coordinates, the rules page ones.
-    const report::FormBoxes boxes = m_snap ? formBoxes() : report::FormBoxes();
-    QList<QLineF> guides;
-    const auto place = [&](double edge, Qt::Orientation rules, double spanFrom, double spanTo) {
-        const bool vertical = rules == Qt::Vertical;
-        const double along = vertical ? bandOrigin.x() : bandOrigin.y();
-        const double across = vertical ? bandOrigin.y() : bandOrigin.x();
-        const auto hit = boxes.snap(rules, {edge + along}, std::min(spanFrom, spanTo) + across,
-                                    std::max(spanFrom, spanTo) + across, m_ruleSnapDistance);
-        if (!hit)
-            return DesignLayout::snap(edge, step);
-        const report::FormRule &rule = hit->rule;
-        guides.append(vertical ? QLineF(rule.position, rule.from, rule.position, rule.to)
-                               : QLineF(rule.from, rule.position, rule.to, rule.position));
-        return DesignLayout::roundMm(rule.position - along);
-    };
-    const double startTop = top;
-    const double startBottom = bottom;
-    if (moveLeft)
-        left = place(left + delta.x(), Qt::Vertical, startTop, startBottom);
-    if (moveRight)
-        right = place(right + delta.x(), Qt::Vertical, startTop, startBottom);
-    if (moveTop)
-        top = place(top + delta.y(), Qt::Horizontal, left, right);
-    if (moveBottom)
-        bottom = place(bottom + delta.y(), Qt::Horizontal, left, right);
-    setGuides(guides);
-    if (!isLine) {
-        // A box dragged over its opposite edge stops at zero size rather than turning over.
-        if (moveLeft)
-            left = std::min(left, right);
-        if (moveRight)
-            right = std::max(right, left);
-        if (moveTop)
-            top = std::min(top, bottom);
-        if (moveBottom)
-            bottom = std::max(bottom, top);
-    }
-    return QRectF(left, top, DesignLayout::roundMm(right - left),
-                  DesignLayout::roundMm(bottom - top));
+    m_gestureRunning = true;
+    m_gestureEnded = false;
+    call(*m_gesture);
+    m_gestureRunning = false;
+    if (m_gestureEnded)
+        m_gesture.reset();
+}
+
+void DesignScene::endGesture()
+{
+    // A gesture whose own edit ends it (the page rebuilt, its object gone) goes once it returns.
+    if (m_gestureRunning)
+        m_gestureEnded = true;
+    else
+        m_gesture.reset();
 }
 
 void DesignScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
     const QPointF pos = event->scenePos();
-    const QPointF delta = pos - m_pressPos;
-    if (m_gesture != Gesture::None)
-        m_moved = true;
-    switch (m_gesture) {
-    case Gesture::None:
+    if (!m_gesture) {
         if (!(event->buttons() & Qt::LeftButton))
             updateHoverCursor(pos);
         QGraphicsScene::mouseMoveEvent(event);
         return;
-    case Gesture::Move: {
-        const QRectF anchor = m_startGeometries.value(m_anchorId);
-        const int anchorBand = m_document->report().bandOfObject(m_anchorId);
-        // The object under the mouse snaps; the others keep their distance to it.
-        const QPointF shift =
-            snapMove(anchor.translated(bandOrigin(anchorBand)), delta, anchorBand);
-        QHash<int, QRectF> geometries;
-        for (auto it = m_startGeometries.begin(); it != m_startGeometries.end(); ++it) {
-            QRectF g = it.value();
-            g.moveTo(DesignLayout::roundMm(g.x() + shift.x()),
-                     DesignLayout::roundMm(g.y() + shift.y()));
-            geometries.insert(it.key(), g);
-        }
-        m_document->changeGeometries(geometries, m_dragId, tr("移动对象"));
-        break;
     }
-    case Gesture::Resize: {
-        const report::ReportObject *object = m_document->report().object(m_anchorId);
-        if (!object)
-            break;
-        const QRectF g = resizedGeometry(m_startGeometries.value(m_anchorId), m_handle, delta,
-                                         object->type == report::ObjectType::Line,
-                                         bandOrigin(m_bandId));
-        m_document->changeGeometries({{m_anchorId, g}}, m_dragId, tr("改变对象大小"));
-        break;
-    }
-    case Gesture::BandHeight: {
-        // A page footer stands on the bottom margin: its top edge drags, upwards to grow.
-        const report::Page *p = page();
-        if (!p)
-            break;
-        const int index = p->indexOfBand(m_bandId);
-        const double sign = DesignLayout::heightSign(*p, index);
-        m_document->resizeBand(m_bandId, std::max(0.0, snapBandHeight(index, m_startHeight + sign * delta.y())),
-                               m_dragId);
-        break;
-    }
-    case Gesture::Draw: {
-        const QPointF origin = bandOrigin(m_bandId);
-        const auto snapped = [&](const QPointF &scenePoint) {
-            return QPointF(DesignLayout::snap(scenePoint.x() - origin.x(), snapStep()),
-                           DesignLayout::snap(scenePoint.y() - origin.y(), snapStep()))
-                + origin;
-        };
-        m_drawRect = QRectF(snapped(m_pressPos), snapped(pos));
-        update();
-        break;
-    }
-    }
+    m_moved = true;
+    withGesture([&](DesignGesture &gesture) { gesture.move(pos); });
     event->accept();
 }
 
 void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (m_gesture != Gesture::None) {
-        // A plain click (no drag) on one of several selected objects selects just that one.
-        if (m_gesture == Gesture::Move && !m_moved && m_startGeometries.size() > 1
-            && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
-            selectObjects({m_anchorId});
-        if (m_gesture == Gesture::Move && m_moved)
-            finishMove();
-        if (m_gesture == Gesture::Draw)
-            finishDraw(event->scenePos());
-        m_gesture = Gesture::None;
-        m_dragId = 0;
-        setGuides({});
-        event->accept();
-        updateHoverCursor(event->scenePos());
+    if (!m_gesture) {
+        QGraphicsScene::mouseReleaseEvent(event);
         return;
     }
-    QGraphicsScene::mouseReleaseEvent(event);
-}
-
-double DesignScene::snapBandHeight(int bandIndex, double height)
-{
-    // The edge that drags lies on one of the form's rules when near one, else on the grid.
-    const report::Page *p = page();
-    const QRectF strip = DesignLayout::bandRect(*p, bandIndex);
-    const double sign = DesignLayout::heightSign(*p, bandIndex);
-    // A band's top stays while its bottom drags; a page footer's bottom stays on the margin.
-    const double fixedEdge = sign > 0 ? strip.top() : strip.bottom();
-    const double edge = fixedEdge + sign * height;
-    QList<QLineF> guides;
-    double snapped = DesignLayout::snap(height, snapStep());
-    if (m_snap) {
-        if (const auto hit = formBoxes().snap(Qt::Horizontal, {edge}, strip.left(), strip.right(),
-                                              m_ruleSnapDistance)) {
-            snapped = DesignLayout::roundMm(sign * (hit->rule.position - fixedEdge));
-            guides.append(QLineF(hit->rule.from, hit->rule.position, hit->rule.to,
-                                 hit->rule.position));
-        }
-    }
-    setGuides(guides);
-    return snapped;
-}
-
-QPointF DesignScene::snapMove(const QRectF &startSceneRect, const QPointF &delta,
-                              int anchorBandId)
-{
-    // Each axis on its own: an edge near one of the form's rules sits on it, else the band
-    // position snaps to the grid.
-    const QRectF moved = startSceneRect.translated(delta).normalized();
-    const QPointF origin = bandOrigin(anchorBandId);
-    const QPointF start = startSceneRect.topLeft();
-    QPointF shift(DesignLayout::snap(start.x() - origin.x() + delta.x(), snapStep())
-                      - (start.x() - origin.x()),
-                  DesignLayout::snap(start.y() - origin.y() + delta.y(), snapStep())
-                      - (start.y() - origin.y()));
-    QList<QLineF> guides;
-    if (m_snap) {
-        const report::FormBoxes boxes = formBoxes();
-        if (const auto hit = boxes.snap(Qt::Vertical, {moved.left(), moved.right()}, moved.top(),
-                                        moved.bottom(), m_ruleSnapDistance)) {
-            shift.setX(DesignLayout::roundMm(delta.x() + hit->offset));
-            guides.append(QLineF(hit->rule.position, hit->rule.from, hit->rule.position,
-                                 hit->rule.to));
-        }
-        if (const auto hit = boxes.snap(Qt::Horizontal, {moved.top(), moved.bottom()},
-                                        moved.left(), moved.right(), m_ruleSnapDistance)) {
-            shift.setY(DesignLayout::roundMm(delta.y() + hit->offset));
-            guides.append(QLineF(hit->rule.from, hit->rule.position, hit->rule.to,
-                                 hit->rule.position));
-        }
-    }
-    setGuides(guides);
-    return shift;
+    // Ended before it finishes: what it does on release may rebuild the page.
+    const std::unique_ptr<DesignGesture> gesture = std::move(m_gesture);
+    gesture->release(event->scenePos(), m_moved, event->modifiers());
+    setGuides({});
+    event->accept();
+    updateHoverCursor(event->scenePos());
 }
 
 void DesignScene::setGuides(const QList<QLineF> &guides)
@@ -784,68 +620,21 @@ void DesignScene::placeInBands(const QHash<int, QRectF> &sceneRects, const QStri
     m_document->placeObjects(moves, text);
 }
 
-void DesignScene::finishMove()
-{
-    // Where the drag left the objects, on the page.
-    QHash<int, QRectF> sceneRects;
-    bool crossesBands = false;
-    for (auto it = m_startGeometries.begin(); it != m_startGeometries.end(); ++it) {
-        const int id = it.key();
-        if (!m_document->report().object(id))
-            continue;
-        const QRectF rect = objectSceneRect(id);
-        sceneRects.insert(id, rect);
-        const int ownBand = m_document->report().bandOfObject(id);
-        const int under =
-            bandIdAt(QPointF(std::max(rect.left(), 0.0), rect.top() + 0.001), ownBand);
-        crossesBands = crossesBands || (under >= 0 && under != ownBand);
-    }
-    if (!crossesBands)
-        return; // the drag's merged step is the whole edit
-    // Into another band: the drag's own steps go, and one step takes the objects from where
-    // they were to their new band and place, so undo never meets an object left outside it.
-    const QList<int> selected = selectedObjectIds();
-    QUndoStack *stack = m_document->undoStack();
-    while (stack->index() > m_undoIndexAtPress)
-        stack->undo();
-    placeInBands(sceneRects, tr("移动对象"));
-    // The moved objects got new items; they stay selected.
-    selectObjects(selected);
-}
-
 void DesignScene::beginInsert(const report::ReportObject &prototype)
 {
     m_insertPrototype = prototype;
-    m_gesture = Gesture::None;
+    endGesture();
     clearSelection();
     setViewCursor(Qt::CrossCursor);
 }
 
-void DesignScene::finishDraw(const QPointF &releasePos)
+void DesignScene::finishInsert(int objectId)
 {
-    const report::ReportObject prototype = *m_insertPrototype;
     m_insertPrototype.reset();
-    const QRectF drawn = m_drawRect;
-    m_drawRect = QRectF();
+    if (objectId < 0)
+        setViewCursor(Qt::ArrowCursor);
     update();
-    const QPointF origin = bandOrigin(m_bandId);
-    const bool isLine = prototype.type == report::ObjectType::Line;
-    const bool click = (releasePos - m_pressPos).manhattanLength() * m_viewScale < ClickPixels;
-    report::ReportObject object = prototype;
-    if (click) {
-        object.geometry.moveTo(DesignLayout::snap(m_pressPos.x() - origin.x(), snapStep()),
-                               DesignLayout::snap(m_pressPos.y() - origin.y(), snapStep()));
-    } else {
-        // A line runs from the press to the release; a box is drawn from any corner.
-        const QRectF box = isLine ? drawn : drawn.normalized();
-        object.geometry = QRectF(DesignLayout::roundMm(box.left() - origin.x()),
-                                 DesignLayout::roundMm(box.top() - origin.y()),
-                                 DesignLayout::roundMm(box.width()),
-                                 DesignLayout::roundMm(box.height()));
-    }
-    const int id = m_document->addObject(m_bandId, object);
-    selectObjects({id});
-    Q_EMIT insertFinished(id);
+    Q_EMIT insertFinished(objectId);
 }
 
 int DesignScene::itemLines()
@@ -942,33 +731,20 @@ void DesignScene::drawForeground(QPainter *painter, const QRectF &)
         for (const QLineF &line : m_guides)
             painter->drawLine(line);
     }
-    if (m_gesture == Gesture::Draw && !m_drawRect.isNull()) {
-        QPen outline(QColor(0, 120, 215), 1.0, Qt::DashLine);
-        outline.setCosmetic(true);
-        painter->setPen(outline);
-        painter->setBrush(Qt::NoBrush);
-        if (m_insertPrototype && m_insertPrototype->type == report::ObjectType::Line)
-            painter->drawLine(m_drawRect.topLeft(), m_drawRect.bottomRight());
-        else
-            painter->drawRect(m_drawRect.normalized());
-    }
+    if (m_gesture)
+        m_gesture->paint(*painter);
 }
 
 bool DesignScene::cancelGesture()
 {
     if (insertPending()) {
-        m_insertPrototype.reset();
-        m_gesture = Gesture::None;
-        m_drawRect = QRectF();
-        setViewCursor(Qt::ArrowCursor);
-        update();
-        Q_EMIT insertFinished(-1);
+        endGesture();
+        finishInsert(-1);
         return true;
     }
-    if (m_gesture == Gesture::None)
+    if (!m_gesture)
         return false;
-    m_gesture = Gesture::None;
-    m_dragId = 0;
+    endGesture();
     setGuides({});
     QUndoStack *stack = m_document->undoStack();
     while (stack->index() > m_undoIndexAtPress)

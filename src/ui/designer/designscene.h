@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 namespace report {
@@ -22,13 +23,15 @@ namespace designer {
 
 class BandItem;
 class DesignDocument;
+class DesignGesture;
 class FieldValues;
 class ObjectItem;
 class PageItem;
 
 // The page being designed, in millimetres (one scene unit is one mm, the paper's top-left corner
-// at the origin). Listens to the document and keeps one item per band and object; turns mouse
-// gestures (move, resize with handles, band edge drags, field drops) into document edits.
+// at the origin). Listens to the document and keeps one item per band and object; a left press
+// starts the gesture it means (designgesture.h: move, resize by a handle, a band's edge, drawing
+// a new object), which turns the drag into document edits; field drops add text objects.
 class DesignScene : public QGraphicsScene
 {
     Q_OBJECT
@@ -79,8 +82,9 @@ public:
     void setRuleSnapDistance(double mm) { m_ruleSnapDistance = mm; }
     // The rules of the scanned form under the page (empty without a scan).
     report::FormBoxes formBoxes() const;
-    // The guide lines shown while an edge sits snapped to a rule (scene mm).
+    // The guide lines shown while an edge sits snapped to a rule (scene mm); gestures set them.
     const QList<QLineF> &snapGuides() const { return m_guides; }
+    void setGuides(const QList<QLineF> &guides);
     // Pixels per mm of the view, so handles and hit margins keep their size on screen.
     double viewScale() const { return m_viewScale; }
     void setViewScale(double pixelsPerMm);
@@ -111,6 +115,13 @@ public:
     // draws its box (a line from the press to the release). One object per pick.
     void beginInsert(const report::ReportObject &prototype);
     bool insertPending() const { return m_insertPrototype.has_value(); }
+    // The object picked is drawn (objectId) or the pick dropped (-1): the pick ends and the
+    // window hears of it (insertFinished).
+    void finishInsert(int objectId);
+
+    // Objects to their places on the page (scene mm): each into the band under its top-left
+    // corner (its own band while that still holds it), in one undo step named text.
+    void placeInBands(const QHash<int, QRectF> &sceneRects, const QString &text);
 
     // Fits the selected text object inside the form's box around point (page mm), less the
     // padding; it moves into the band under its new place. A field of a master data band whose
@@ -155,15 +166,12 @@ protected:
     void drawForeground(QPainter *painter, const QRectF &rect) override;
 
 private:
-    enum class Gesture { None, Move, Resize, BandHeight, Draw };
-
     void updateSelectionOrder();
-    void finishMove();
-    void finishDraw(const QPointF &releasePos);
-    void setGuides(const QList<QLineF> &guides);
-    QPointF snapMove(const QRectF &startSceneRect, const QPointF &delta, int anchorBandId);
-    double snapBandHeight(int bandIndex, double height);
-    void placeInBands(const QHash<int, QRectF> &sceneRects, const QString &text);
+    // Calls the gesture under way; when its edit rebuilt the page or removed its objects, the
+    // gesture ends afterwards, not while it is still running.
+    template <typename Call>
+    void withGesture(Call call);
+    void endGesture();
     void rebuild();
     void relayout();
     void addObjectItem(int objectId);
@@ -173,8 +181,6 @@ private:
     int bandEdgeAt(const QPointF &scenePos) const;
     void updateHoverCursor(const QPointF &scenePos);
     void setViewCursor(Qt::CursorShape shape);
-    QRectF resizedGeometry(const QRectF &start, int handle, const QPointF &delta, bool isLine,
-                           const QPointF &bandOrigin);
 
     DesignDocument *m_document;
     PageItem *m_pageItem = nullptr;
@@ -189,23 +195,17 @@ private:
     double m_ruleSnapDistance = 1.0;
     QList<QLineF> m_guides;
     std::optional<report::ReportObject> m_insertPrototype;
-    QRectF m_drawRect; // the box being drawn, scene mm
     QList<int> m_selectionAtPress; // a double click on empty paper still knows the selection
     QElapsedTimer m_pressClock;    // since the last press: tells a double click's second press
     QPointF m_lastPressPos;
     const FieldValues *m_fieldValues = nullptr;
 
-    // The gesture under way.
-    Gesture m_gesture = Gesture::None;
-    int m_dragId = 0;
+    // The gesture under way, from a left press to its release.
+    std::unique_ptr<DesignGesture> m_gesture;
+    bool m_gestureRunning = false; // inside one of its calls (withGesture)
+    bool m_gestureEnded = false;   // ended by an edit while it ran: goes when the call returns
     bool m_moved = false;
     int m_undoIndexAtPress = 0;
-    QPointF m_pressPos;
-    int m_anchorId = 0;
-    int m_handle = -1;
-    int m_bandId = -1;
-    double m_startHeight = 0.0;
-    QHash<int, QRectF> m_startGeometries;
 };
 
 } // namespace designer

@@ -374,9 +374,22 @@ void TestDesignerForm::escapeCancelsAnInsert()
     m_window->action(QStringLiteral("insertText"))->trigger();
     QWidget *viewport = m_window->view()->viewport();
     const QPoint from = at(QPointF(150, 30));
+    // The box shows dashed while it is drawn, and goes with it.
+    const auto boxShown = [viewport] {
+        const QImage shot = viewport->grab().toImage();
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (shot.pixelColor(x, y) == QColor(0, 120, 215))
+                    return true;
+            }
+        }
+        return false;
+    };
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(viewport, from + QPoint(40, 20));
+    QVERIFY(boxShown());
     QTest::keyClick(m_window->view(), Qt::Key_Escape);
+    QVERIFY(!boxShown());
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 20));
     QVERIFY(m_window->document()->report() == before);
 }
