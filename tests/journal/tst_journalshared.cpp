@@ -43,6 +43,10 @@ private:
     std::unique_ptr<PostgresServer> m_server;
     int m_databases = 0;
     QString m_indexedUrl; // filled by the first search case, read by the others
+    // The same receipts in a journal on the server and in a local one, filled by the first
+    // sorting case.
+    QString m_sortedUrl;
+    QTemporaryDir m_sortedLocal;
 
     // A new, empty database on the test server; its URL.
     QString freshDatabase()
@@ -350,6 +354,69 @@ private Q_SLOTS:
         }
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(u"indexes"_qs);
+    }
+
+    // 票据记录's column sorts give the shared journal the order they give the local one: the same
+    // receipts (ties, a receipt without lines, reprints and a void among them), every key, both
+    // ways, compared number by number.
+    void sortingAgreesWithTheLocalJournal_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("ascending");
+        const QList<std::pair<const char *, JournalOrder::Key>> keys{
+            {"printed", JournalOrder::Key::PrintTime}, {"date", JournalOrder::Key::InvoiceDate},
+            {"number", JournalOrder::Key::Number},     {"customer", JournalOrder::Key::Customer},
+            {"item", JournalOrder::Key::FirstItem},    {"total", JournalOrder::Key::Total},
+            {"reprints", JournalOrder::Key::Reprints}, {"state", JournalOrder::Key::State}};
+        for (const auto &[name, key] : keys) {
+            QTest::addRow("%s up", name) << int(key) << true;
+            QTest::addRow("%s down", name) << int(key) << false;
+        }
+    }
+    void sortingAgreesWithTheLocalJournal()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, ascending);
+        QString &url = m_sortedUrl;
+        const QString localUrl = m_sortedLocal.filePath(u"journal.db"_qs);
+        if (url.isEmpty()) {
+            url = freshDatabase();
+            const QStringList customers{u"张三"_qs, u"李四"_qs, u"Acme"_qs, u"acme"_qs, u"王五"_qs, u"𠮷野家"_qs};
+            const QStringList items{u"打印纸"_qs, u"墨盒"_qs, u"Paper"_qs, u"碳带"_qs};
+            QList<JournalRecord> records;
+            for (int i = 0; i < 40; ++i) {
+                const QString price = QString::number(i % 5 * 10 + 5); // equal totals
+                QList<QStringList> lines{{items[i % items.size()], u"个"_qs, u"1"_qs, price, price}};
+                if (i == 17)
+                    lines.clear();
+                records << JournalTest::receipt(u"%1"_qs.arg(1000 - i * 13, 6, 10, QChar(u'0')),
+                                                customers[i % customers.size()], lines, QDate(2026, 10, 1 + i % 7),
+                                                QDateTime(QDate(2026, 12, 1), QTime(8, i), Qt::UTC));
+            }
+            for (const QString &where : {url, localUrl}) {
+                JournalDatabase journal(JournalLocation::parse(where));
+                journal.open(JournalDatabase::Access::Write);
+                journal.storeAll(records);
+                for (int i : {3, 3, 8}) // printed again: reprints
+                    QCOMPARE(journal.store(JournalTest::printedAgain(records[i], QDateTime(QDate(2026, 12, 2), QTime(9, i), Qt::UTC))),
+                             JournalDatabase::Stored::Reprint);
+                journal.voidReceipt(records[5].header.number, u"写错了"_qs);
+            }
+        }
+        JournalOrder order;
+        order.key = JournalOrder::Key(key);
+        order.ascending = ascending;
+        const auto numbers = [&](const QString &where) {
+            JournalDatabase journal(JournalLocation::parse(where));
+            journal.open();
+            QStringList result;
+            for (const JournalRecord &record : journal.searchSorted({}, order, 1000, 0))
+                result << record.header.number;
+            return result;
+        };
+        const QStringList local = numbers(localUrl);
+        QCOMPARE(local.size(), 40);
+        QCOMPARE(numbers(url), local);
     }
 
     // A database whose locale gives Chinese no trigrams still finds every receipt, and says why
