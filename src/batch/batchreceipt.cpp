@@ -21,14 +21,16 @@ QString BatchReceipt::summary() const
         shown += QStringLiteral("（程序编号）");
     if (reprint)
         shown += QStringLiteral("（重印）");
-    return QStringLiteral("%1 %2 %3 元，%4 行项目（文件%5）")
-        .arg(shown, header.customer, QString::number(totalValue, 'f', 2))
-        .arg(lines.size())
-        .arg(rowsText());
+    const QString text = QStringLiteral("%1 %2 %3 元，%4 行项目")
+                             .arg(shown, header.customer, QString::number(totalValue, 'f', 2))
+                             .arg(lines.size());
+    return firstRow > 0 ? text + QStringLiteral("（文件%1）").arg(rowsText()) : text;
 }
 
 QString BatchReceipt::rowsText() const
 {
+    if (firstRow <= 0)
+        return {};
     if (lastRow > firstRow)
         return QStringLiteral("第 %1–%2 行").arg(firstRow).arg(lastRow);
     return QStringLiteral("第 %1 行").arg(firstRow);

@@ -14,7 +14,7 @@ struct JournalRecord;
 // the file it came from, and what the journal said about its number.
 struct BatchReceipt
 {
-    int firstRow = 0; // the file's row (spreadsheet numbering; JSON lines: the line)
+    int firstRow = 0; // the file's row (spreadsheet numbering; JSON lines: the line); 0: from no file
     int lastRow = 0;
     ReceiptHeader header;
     QList<QStringList> lines; // 项目, 单位, 数量, 单价, 金额 per line, in grid order
@@ -27,7 +27,7 @@ struct BatchReceipt
     void fillGrid(ItemGrid &grid) const;
     // A new journal record of this receipt (fresh id, now, this seat).
     JournalRecord journalRecord(ItemGrid &scratch) const;
-    // "第 N 行" or "第 N–M 行": where the receipt stands in the file.
+    // "第 N 行" or "第 N–M 行": where the receipt stands in the file; empty when from no file.
     QString rowsText() const;
     // One line on the receipt for the operator: number (and whether proposed or a reprint),
     // customer, total, lines and where it stands in the file.

@@ -8,6 +8,7 @@
 #include "core/numbertext.h"
 #include "core/receiptfields.h"
 #include "core/receiptjson.h"
+#include "journal/journalrecord.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -333,6 +334,20 @@ ReceiptBatch ReceiptBatch::fromJsonLines(const QByteArray &bytes)
         }
         receipt.totalValue = grid.columnTotal();
         receipt.total = NumberText::format(receipt.totalValue);
+        batch.receipts.append(std::move(receipt));
+    }
+    return batch;
+}
+
+ReceiptBatch ReceiptBatch::fromJournal(const QList<JournalRecord> &records)
+{
+    ReceiptBatch batch;
+    for (const JournalRecord &record : records) {
+        BatchReceipt receipt;
+        receipt.header = record.header;
+        receipt.lines = record.lineCells();
+        receipt.total = record.total;
+        receipt.totalValue = record.totalValue();
         batch.receipts.append(std::move(receipt));
     }
     return batch;

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class ColumnMatch;
+struct JournalRecord;
 struct BatchTable;
 
 // The receipts of a batch file and the rows refused, checked as the item grid and the print
@@ -34,6 +35,10 @@ struct ReceiptBatch
 
     // JSON lines, each one receipt exactly as piaoju-cli store reads it; blank lines are skipped.
     static ReceiptBatch fromJsonLines(const QByteArray &bytes);
+
+    // Receipts the journal holds, in the order given, each as it was printed (they print as
+    // reprints). Void receipts are the caller's to leave out.
+    static ReceiptBatch fromJournal(const QList<JournalRecord> &records);
 
     // A date as spreadsheets and people write it: 2026-12-13, 2026/12/13, 2026.12.13,
     // 2026年12月13日, 20261213, with or without a time after it. Invalid QDate when it is none.

@@ -222,6 +222,7 @@ void BatchPrintDialog::openFile(const QString &path)
     m_conflicts = false;
     m_status->clear();
     m_path = path;
+    m_jobTitle = QFileInfo(path).fileName();
     m_fileLabel->setText(QStringLiteral("文件：%1").arg(QDir::toNativeSeparators(path)));
     try {
         const BusyCursor busy;
@@ -245,6 +246,21 @@ void BatchPrintDialog::openFile(const QString &path)
     m_mappingView->setTable(m_file.table, ColumnMemory::recall(m_file.table.columns));
     showStep(Step::Mapping);
     m_mappingView->setFocus();
+}
+
+void BatchPrintDialog::openReceipts(const ReceiptBatch &batch, const QString &source)
+{
+    m_path.clear();
+    m_file = {};
+    m_status->clear();
+    m_jobTitle = source;
+    m_fileLabel->setText(source);
+    m_batch = batch;
+    // Printed before, as they are: no number is proposed or checked, each prints as a reprint.
+    for (BatchReceipt &receipt : m_batch.receipts)
+        receipt.reprint = true;
+    m_conflicts = false;
+    showResult({}, {});
 }
 
 void BatchPrintDialog::mappingChanged()
@@ -377,8 +393,7 @@ void BatchPrintDialog::preview()
         PreviewWindow window(templateReport, m_dataset.get(), {}, this);
         BatchDataset *dataset = m_dataset.get();
         window.setRuns(dataset->receiptCount(), [dataset](int receipt) { dataset->select(receipt); });
-        window.setJobName(QStringLiteral("批量打印 %1（%2 张）")
-                              .arg(QFileInfo(m_path).fileName()).arg(m_batch.receipts.size()));
+        window.setJobName(QStringLiteral("批量打印 %1（%2 张）").arg(m_jobTitle).arg(m_batch.receipts.size()));
         const int count = int(m_batch.receipts.size());
         window.setIssueHandler([this, count, &window] {
             // A preparation cancelled part way shows only the receipts laid out until then: those

@@ -18,7 +18,8 @@ class QPushButton;
 class QStackedWidget;
 class QTableWidget;
 
-// 批量打印: many receipts from one file (CSV, XLSX or JSON lines). The operator picks the file,
+// 批量打印: many receipts from one file (CSV, XLSX or JSON lines), or receipts picked in 票据记录
+// to print again. The operator picks the file,
 // says once which column goes to which field (remembered for files with the same columns), sees
 // the receipts found with their count and sum or the rows refused and why, previews all of them
 // and prints them from the preview as one job; each receipt is journaled as issued right before
@@ -40,6 +41,9 @@ public:
     // dialog, never thrown.
     void chooseFile();
     void openFile(const QString &path);
+    // Receipts the journal holds (a selection in 票据记录), to print again as one batch: straight
+    // to the result, each a reprint. source names them for the operator and the print job.
+    void openReceipts(const ReceiptBatch &batch, const QString &source);
     void check();
     void preview();
 
@@ -69,6 +73,7 @@ private:
     QString m_databasePath;
     QString m_templatePath;
     QString m_path;
+    QString m_jobTitle; // the file's name, or where the receipts came from
     BatchFile m_file;
     ReceiptBatch m_batch;
     bool m_conflicts = false;

@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+
+#include <algorithm>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -94,7 +96,8 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     m_view = new QTableView(this);
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Ctrl and Shift pick several receipts to print again as one batch.
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setAlternatingRowColors(true);
     m_view->verticalHeader()->hide();
@@ -127,9 +130,13 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     batchButton->setObjectName(u"batchButton"_qs);
     batchButton->setToolTip(u"从表格（CSV、Excel）或 JSON 行文件一次打印多张票据（%1）"_qs
                                 .arg(QKeySequence(Qt::CTRL | Qt::Key_B).toString(QKeySequence::NativeText)));
+    auto *reprintSelectionButton = new QPushButton(u"重印所选…"_qs, this);
+    reprintSelectionButton->setObjectName(u"reprintSelectionButton"_qs);
+    reprintSelectionButton->setToolTip(u"把选中的几张票据作为一批重印（按住 Ctrl 或 Shift 选多张）"_qs);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_summary, 1);
     buttons->addWidget(batchButton);
+    buttons->addWidget(reprintSelectionButton);
     buttons->addWidget(reprintButton);
     buttons->addWidget(copyButton);
     buttons->addWidget(voidButton);
@@ -185,6 +192,7 @@ JournalWindow::JournalWindow(JournalDatabase &journal, QWidget *parent)
     connect(pdfButton, &QPushButton::clicked, this, &JournalWindow::choosePdf);
     connect(xlsxButton, &QPushButton::clicked, this, &JournalWindow::chooseXlsx);
     connect(batchButton, &QPushButton::clicked, this, &JournalWindow::batchRequested);
+    connect(reprintSelectionButton, &QPushButton::clicked, this, &JournalWindow::reprintSelection);
 
     refresh();
     // The size and place it was closed at, within the screen.
@@ -351,6 +359,33 @@ void JournalWindow::voidCurrent(const QString &reason)
     const JournalRecord record = m_model->record(current.row());
     m_journal.voidReceipt(record.id.toString(QUuid::WithoutBraces), reason);
     refresh();
+}
+
+QList<JournalRecord> JournalWindow::selectedForReprint() const
+{
+    QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        throw Error(u"请先在列表中选中要重印的票据（按住 Ctrl 或 Shift 可以选多张）。"_qs);
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QList<JournalRecord> records;
+    QStringList voided;
+    for (const QModelIndex &row : std::as_const(rows)) {
+        records << m_model->record(row.row());
+        if (records.last().isVoid())
+            voided << records.last().header.number;
+    }
+    if (!voided.isEmpty())
+        throw Error(u"已作废的票据不能重印：%1。请取消选中它们。"_qs.arg(voided.join(u"、"_qs)));
+    return records;
+}
+
+void JournalWindow::reprintSelection()
+{
+    try {
+        Q_EMIT batchReprintRequested(selectedForReprint());
+    } catch (const Error &error) {
+        QMessageBox::information(this, windowTitle(), error.message());
+    }
 }
 
 void JournalWindow::askVoid()

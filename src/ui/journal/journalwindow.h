@@ -19,7 +19,7 @@ struct JournalRecord;
 
 // The 票据记录 window: the journal's receipts filtered by invoice date, text and amount, with the
 // count and sum of what is listed; a receipt opens into the entry form to be printed again or
-// copied as a new one; what is listed exports to CSV or PDF.
+// copied as a new one, several print again as one batch; what is listed exports to CSV or PDF.
 class JournalWindow : public QWidget
 {
     Q_OBJECT
@@ -46,6 +46,9 @@ public:
     qint64 exportXlsx(const QString &path);
     // Voids (作废) the selected receipt with reason; it stays listed, out of the sum. Throws Error.
     void voidCurrent(const QString &reason);
+    // The selected receipts, in the list's order, to print again as one batch. Throws Error when
+    // none is selected or one of them is void.
+    QList<JournalRecord> selectedForReprint() const;
     // Where the export dialogs start: the user's documents folder.
     static QString exportFolder();
 
@@ -61,6 +64,8 @@ Q_SIGNALS:
     void openRequested(const JournalRecord &record, bool asNew);
     // 批量打印…: many receipts from a file.
     void batchRequested();
+    // 重印所选…: the selected receipts printed again as one batch.
+    void batchReprintRequested(const QList<JournalRecord> &records);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -73,6 +78,7 @@ private:
     void choosePdf();
     void chooseXlsx();
     void askVoid();
+    void reprintSelection();
     // The export's confirmation: how many went where, and the folder opened on request.
     void exported(const QString &what, const QString &path);
 

@@ -5,6 +5,7 @@
 #include "journalwindow.h"
 #include "ui/batch/batchprintdialog.h"
 
+#include "batch/receiptbatch.h"
 #include "core/error.h"
 #include "core/itemgrid.h"
 #include "journal/journal.h"
@@ -76,7 +77,7 @@ MainWindowJournal::MainWindowJournal(MainWindow *mainWindow)
     mainWindow->bindKey(m_button, u"票据记录"_qs, windowKey());
     auto *batch = new QShortcut(batchPrintKey(), mainWindow);
     batch->setObjectName(u"batchKey"_qs);
-    connect(batch, &QShortcut::activated, this, &MainWindowJournal::showBatch);
+    connect(batch, &QShortcut::activated, this, [this] { showBatch(); });
 
     m_status = new QLabel;
     m_status->setObjectName(u"JournalStatus"_qs);
@@ -363,7 +364,9 @@ void MainWindowJournal::showWindow()
                 ErrorBox::command(m_window, [this](const JournalRecord &record, bool asNew) {
                     openReceipt(record, asNew);
                 }));
-        connect(m_window, &JournalWindow::batchRequested, this, &MainWindowJournal::showBatch);
+        connect(m_window, &JournalWindow::batchRequested, this, [this] { showBatch(); });
+        connect(m_window, &JournalWindow::batchReprintRequested, this,
+                [this](const QList<JournalRecord> &records) { showBatch(records); });
     }
     m_window->show();
     m_window->raise();
@@ -375,11 +378,14 @@ void MainWindowJournal::showWindow()
     m_window->view()->setFocus(Qt::OtherFocusReason);
 }
 
-void MainWindowJournal::showBatch()
+void MainWindowJournal::showBatch(const QList<JournalRecord> &reprints)
 {
     QWidget *parent = m_window && m_window->isActiveWindow() ? static_cast<QWidget *>(m_window)
                                                              : static_cast<QWidget *>(m_mainWindow);
     BatchPrintDialog dialog(*m_journal, m_mainWindow->databasePath(), m_mainWindow->templatePath(), parent);
+    if (!reprints.isEmpty())
+        dialog.openReceipts(ReceiptBatch::fromJournal(reprints),
+                            u"票据记录中选中的 %1 张票据"_qs.arg(reprints.size()));
     connect(&dialog, &BatchPrintDialog::issued, this, [this] {
         if (m_journal->isShared()) {
             try {

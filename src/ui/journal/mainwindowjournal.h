@@ -71,8 +71,9 @@ public:
     void openReceipt(const JournalRecord &record, bool asNew);
 
     void showWindow();
-    // 批量打印…: receipts from a file, journaled here as they are printed.
-    void showBatch();
+    // 批量打印…: receipts from a file, or the journal's receipts given (printed again), journaled
+    // here as they are printed.
+    void showBatch(const QList<JournalRecord> &reprints = {});
     JournalWindow *window() const;
 
 private:

@@ -1,11 +1,16 @@
 #include "printqueue.h"
 
+#include "batch/batchissue.h"
 #include "batch/batchtable.h"
+#include "batch/receiptbatch.h"
+#include "core/error.h"
 #include "core/itemgrid.h"
 #include "journal/journal.h"
 #include "journal/journalfilter.h"
 #include "ui/batch/batchprintdialog.h"
 #include "ui/batch/columnmappingview.h"
+#include "ui/journal/journallistmodel.h"
+#include "ui/journal/journalwindow.h"
 #include "ui/preview/previewwindow.h"
 
 #include <QApplication>
@@ -15,6 +20,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +47,7 @@ private Q_SLOTS:
     void mappingRememberedForTheSameColumns();
     void numberIssuedForAnotherReceiptStops();
     void jsonLinesNeedNoMapping();
+    void journalSelectionPrintsAgainAsOneBatch();
 
 private:
     QString write(const QString &name, const QByteArray &bytes) const;
@@ -336,6 +343,81 @@ void TestBatchPrintDialog::jsonLinesNeedNoMapping()
     QCOMPARE(batch->step(), BatchPrintDialog::Step::File);
     QVERIFY(!batch->statusText().isEmpty());
     QVERIFY(!batch->findChild<QPushButton *>(u"previewButton"_s)->isEnabled());
+}
+
+// 重印所选…: receipts picked in 票据记录 with Ctrl print again as one batch, each a reprint of
+// its own receipt; a void one among them is named and nothing prints.
+void TestBatchPrintDialog::journalSelectionPrintsAgainAsOneBatch()
+{
+    const QByteArray lines =
+        R"({"开票时间":"2026-12-13","发票号码":"R1","顾客名称":"甲","items":[{"项目":"物业费","金额":"320"}]})" "\n"
+        R"({"开票时间":"2026-12-13","发票号码":"R2","顾客名称":"乙","items":[{"项目":"水费","数量":"12.5","单价":"3.8"}]})" "\n"
+        R"({"开票时间":"2026-12-13","发票号码":"R3","顾客名称":"丙","items":[{"项目":"电费","数量":"2","单价":"0.55"},{"项目":"卫生费","金额":"10"}]})" "\n"_ba;
+    BatchIssue::issue(ReceiptBatch::fromJsonLines(lines), m_db, *m_journal);
+    QCOMPARE(journaled().size(), 3);
+
+    JournalWindow window(m_journal->database());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.model().rowCount(), 3);
+    QStringList listed;
+    for (int row = 0; row < 3; ++row)
+        listed << window.model().record(row).header.number;
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        const QRect cell = window.view()->visualRect(window.model().index(row, 0));
+        QTest::mouseClick(window.view()->viewport(), Qt::LeftButton, modifiers, cell.center());
+    };
+    click(0, Qt::NoModifier);
+    click(2, Qt::ControlModifier);
+    QList<JournalRecord> picked;
+    connect(&window, &JournalWindow::batchReprintRequested, this, [&](const QList<JournalRecord> &records) { picked = records; });
+    window.findChild<QPushButton *>(u"reprintSelectionButton"_s)->click();
+    QCOMPARE(picked.size(), 2);
+    QCOMPARE(picked[0].header.number, listed[0]);
+    QCOMPARE(picked[1].header.number, listed[2]);
+
+    const auto batch = dialog();
+    batch->openReceipts(ReceiptBatch::fromJournal(picked), u"票据记录中选中的 2 张票据"_s);
+    QCOMPARE(batch->step(), BatchPrintDialog::Step::Result);
+    QVERIFY(batch->isPrintable());
+    QVERIFY2(batch->summaryText().contains(u"共 2 张票据（新开 0 张，重印 2 张）"_s), qPrintable(batch->summaryText()));
+    QVERIFY2(!batch->summaryText().contains(u"文件"_s), qPrintable(batch->summaryText()));
+    QVERIFY(!batch->findChild<QPushButton *>(u"backButton"_s)->isVisible());
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_dir->filePath(u"again.pdf"_s));
+    int previewPages = 0;
+    batch->setPreviewSetUp([&](PreviewWindow &preview) {
+        QTimer::singleShot(0, &preview, [&] {
+            QTRY_VERIFY(preview.preparedCount() > 0);
+            previewPages = int(preview.preparedReport().pages.size());
+            preview.printTo(printer);
+            preview.close();
+        });
+    });
+    batch->preview();
+    QCOMPARE(previewPages, 2);
+    QVERIFY2(batch->statusText().contains(u"已记入票据记录"_s), qPrintable(batch->statusText()));
+
+    // Still three receipts: the two picked were printed once more each.
+    const QList<JournalRecord> after = journaled();
+    QCOMPARE(after.size(), 3);
+    for (const JournalRecord &record : after)
+        QCOMPARE(record.reprintCount, record.header.number == listed[1] ? 0 : 1);
+
+    // A void receipt in the selection: named, nothing asked of the dialog.
+    window.refresh();
+    window.view()->setCurrentIndex(window.model().index(1, 0));
+    window.voidCurrent(u"写错了"_s);
+    click(0, Qt::NoModifier);
+    click(2, Qt::ShiftModifier);
+    QVERIFY_THROWS_EXCEPTION(Error, window.selectedForReprint());
+    try {
+        window.selectedForReprint();
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(listed[1]), qPrintable(error.message()));
+    }
 }
 
 QTEST_MAIN(TestBatchPrintDialog)
