@@ -842,7 +842,9 @@ QList<JournalRecord> JournalDatabase::searchSorted(const JournalFilter &filter, 
     case JournalOrder::Key::Number: key = u"number"_qs; break;
     case JournalOrder::Key::Customer: key = u"customer"_qs; break;
     case JournalOrder::Key::FirstItem:
-        key = u"(SELECT item FROM receipt_lines WHERE receipt_id = receipts.id ORDER BY line_no LIMIT 1)"_qs;
+        // A receipt without lines has no first item: as an empty one it sorts first on SQLite and
+        // PostgreSQL alike, where NULL would sort first on one and last on the other.
+        key = u"COALESCE((SELECT item FROM receipt_lines WHERE receipt_id = receipts.id ORDER BY line_no LIMIT 1), '')"_qs;
         break;
     case JournalOrder::Key::Total: key = u"total_value"_qs; break;
     case JournalOrder::Key::Reprints:
@@ -850,14 +852,11 @@ QList<JournalRecord> JournalDatabase::searchSorted(const JournalFilter &filter, 
         break;
     case JournalOrder::Key::State: key = m_hasState ? u"state"_qs : u"'issued'"_qs; break;
     }
-    // A missing value (a receipt without lines has no first item) sorts as the smallest, as
-    // SQLite has it and PostgreSQL does not unless told: both journals list in one order.
     QSqlQuery query(database());
     query.setForwardOnly(true);
     exec(query,
          u"SELECT %1 FROM receipts%2 ORDER BY %3 %4, printed_at DESC, id DESC LIMIT %5 OFFSET %6"_qs
-             .arg(receiptColumns(), where, key,
-                  order.ascending ? u"ASC NULLS FIRST"_qs : u"DESC NULLS LAST"_qs)
+             .arg(receiptColumns(), where, key, order.ascending ? u"ASC"_qs : u"DESC"_qs)
              .arg(std::max(0, limit))
              .arg(std::max(0, offset)),
          values);
