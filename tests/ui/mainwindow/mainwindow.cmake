@@ -11,4 +11,4 @@ piaoju_add_test(tst_qttranslation SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_qttransl
 piaoju_add_test(tst_clerkwalk SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_clerkwalk.cpp
     LIBRARIES piaoju_ui_journal Qt6::PrintSupport)
 target_compile_definitions(tst_clerkwalk PRIVATE PIAOJU_TEMPLATE="${PROJECT_SOURCE_DIR}/resources/printpf.fr3")
-set_tests_properties(tst_clerkwalk PROPERTIES TIMEOUT 300)
+set_tests_properties(tst_clerkwalk PROPERTIES TIMEOUT ${PIAOJU_LONG_TEST_TIMEOUT})
