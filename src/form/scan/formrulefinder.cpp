@@ -1,4 +1,5 @@
 #include "form/scan/formrulefinder.h"
+#include "form/scan/greymat.h"
 
 #include <QtMath>
 
@@ -34,12 +35,6 @@ constexpr double FaintMinLength = 15.0;
 constexpr int FaintInk = 20;
 // The paper's grain and the scan's noise, subtracted before weighing a stroke's profile.
 constexpr int NoiseFloor = 8;
-
-cv::Mat greyMat(const QImage &grey)
-{
-    return cv::Mat(grey.height(), grey.width(), CV_8UC1, const_cast<uchar *>(grey.constBits()),
-                   size_t(grey.bytesPerLine()));
-}
 
 struct Segment
 {

@@ -2,6 +2,7 @@
 
 #include "form/scan/formorientation.h"
 #include "form/scan/formrulefinder.h"
+#include "form/scan/greymat.h"
 #include "form/scan/sheetedges.h"
 
 #include <QLineF>
@@ -61,12 +62,6 @@ QString mm(double value)
 QString sizeText(const QSizeF &size)
 {
     return QStringLiteral("%1 × %2 mm").arg(mm(size.width()), mm(size.height()));
-}
-
-cv::Mat greyMat(const QImage &grey)
-{
-    return cv::Mat(grey.height(), grey.width(), CV_8UC1, const_cast<uchar *>(grey.constBits()),
-                   size_t(grey.bytesPerLine()));
 }
 
 // The lean of the scan's long straight lines (degrees clockwise), 0 when it shows none.

@@ -1,4 +1,5 @@
 #include "form/scan/sheetedges.h"
+#include "form/scan/greymat.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -18,12 +19,6 @@ constexpr double MinContrast = 25.0;
 constexpr double MinShown = 0.25;
 // Across a side, the background must show for at least this many scan pixels.
 constexpr double MinOutside = 3.0;
-
-cv::Mat greyMat(const QImage &grey)
-{
-    return cv::Mat(grey.height(), grey.width(), CV_8UC1, const_cast<uchar *>(grey.constBits()),
-                   size_t(grey.bytesPerLine()));
-}
 
 // Bilinear grey value at a scan point (corner-based coordinates).
 double sample(const QImage &grey, double x, double y)

@@ -116,26 +116,26 @@ void ScanView::keepInView()
                        clampAxis(m_origin.y(), shown.height(), height()));
 }
 
+QPointF ScanView::shownOrigin() const
+{
+    // Fitted, the image is centred; zoomed, it lies where panning left it.
+    const double z = zoom();
+    return m_zoom > 0 ? m_origin
+                      : QPointF((width() - m_image.width() * z) / 2, (height() - m_image.height() * z) / 2);
+}
+
 QPointF ScanView::toImage(const QPointF &widgetPos) const
 {
     if (m_image.isNull())
         return {};
-    const double z = zoom();
-    const QPointF origin = m_zoom > 0
-        ? m_origin
-        : QPointF((width() - m_image.width() * z) / 2, (height() - m_image.height() * z) / 2);
-    return (widgetPos - origin) / z;
+    return (widgetPos - shownOrigin()) / zoom();
 }
 
 QPointF ScanView::toWidget(const QPointF &imagePos) const
 {
     if (m_image.isNull())
         return {};
-    const double z = zoom();
-    const QPointF origin = m_zoom > 0
-        ? m_origin
-        : QPointF((width() - m_image.width() * z) / 2, (height() - m_image.height() * z) / 2);
-    return origin + imagePos * z;
+    return shownOrigin() + imagePos * zoom();
 }
 
 void ScanView::paintEvent(QPaintEvent *)

@@ -69,6 +69,8 @@ protected:
 
 private:
     void keepInView();
+    // Widget position of the image's top-left corner, as it is shown now.
+    QPointF shownOrigin() const;
 
     QImage m_image;
     QList<QPointF> m_marks;
