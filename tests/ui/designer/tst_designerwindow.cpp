@@ -83,6 +83,7 @@ private Q_SLOTS:
     void dragMovesObjectOneUndoStep();
     void dragIntoAnotherBand();
     void escapeCancelsDrag();
+    void deleteDuringDragEndsIt();
     void arrowsNudgeAndResize_data();
     void arrowsNudgeAndResize();
     void handleDragResizes();
@@ -242,6 +243,28 @@ void TestDesignerWindow::escapeCancelsDrag()
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to + QPoint(20, 0));
     QVERIFY(m_window->document()->report() == before);
     QVERIFY(!m_window->document()->isModified());
+}
+
+void TestDesignerWindow::deleteDuringDragEndsIt()
+{
+    // Delete pressed with the button still down: the object goes, and the drag with it; the
+    // rest of the drag moves nothing and the delete is one undo step.
+    DesignScene *scene = m_window->scene();
+    const report::Report before = m_window->document()->report();
+    const int id = objectWithText(before, QStringLiteral("地址\""));
+    QWidget *viewport = m_window->view()->viewport();
+    const QPoint from = viewportPoint(scene->objectSceneRect(id).topLeft() + QPointF(5.0, 2.5));
+    const QPoint to = from + QPoint(qRound(7.0 * m_window->view()->pixelsPerMm()), 0);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, to);
+    QTest::keyClick(m_window->view(), Qt::Key_Delete);
+    QVERIFY(!m_window->document()->report().object(id));
+    const report::Report deleted = m_window->document()->report();
+    QTest::mouseMove(viewport, to + QPoint(20, 10));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to + QPoint(20, 10));
+    QVERIFY(m_window->document()->report() == deleted);
+    m_window->document()->undoStack()->undo();
+    QVERIFY(m_window->document()->report().object(id));
 }
 
 void TestDesignerWindow::arrowsNudgeAndResize_data()
