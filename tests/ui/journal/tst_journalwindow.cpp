@@ -1,3 +1,4 @@
+#include "ui/batch/batchprintdialog.h"
 #include "ui/journal/journallistmodel.h"
 #include "ui/journal/journalwindow.h"
 #include "ui/journal/mainwindowjournal.h"
@@ -561,6 +562,33 @@ private Q_SLOTS:
     }
 
     // PNG files, for the documentation.
+    // 重印所选… in the program: receipts picked with Ctrl (here three of 李四's at 99.50) open the
+    // batch dialog on what was picked, all of them reprints.
+    void selectionOpensTheBatchDialog()
+    {
+        fill();
+        JournalWindow &w = window();
+        const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+            const QRect cell = w.view()->visualRect(w.model().index(row, 0));
+            QTest::mouseClick(w.view()->viewport(), Qt::LeftButton, modifiers, cell.center());
+        };
+        click(0, Qt::NoModifier);
+        click(1, Qt::ControlModifier);
+        click(3, Qt::ControlModifier);
+        QString summary;
+        int step = -1;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<BatchPrintDialog *>(QApplication::activeModalWidget()));
+            auto *dialog = qobject_cast<BatchPrintDialog *>(QApplication::activeModalWidget());
+            summary = dialog->summaryText();
+            step = int(dialog->step());
+            dialog->reject();
+        });
+        widgetNamed<QPushButton>(w, "reprintSelectionButton")->click();
+        QCOMPARE(step, int(BatchPrintDialog::Step::Result));
+        QVERIFY2(summary.contains(u"共 3 张票据（新开 0 张，重印 3 张），合计 298.50 元"_qs), qPrintable(summary));
+    }
+
     // 作废 keeps the receipt listed with its state and reason and takes it out of the count and sum;
     // amounts show two decimals; columns sort; Esc closes.
     void voidSortAndClose()
