@@ -10,6 +10,8 @@ void BatchReceipt::fillGrid(ItemGrid &grid) const
 
 JournalRecord BatchReceipt::journalRecord(ItemGrid &scratch) const
 {
+    if (printedBefore)
+        return printedBefore->newPrint();
     fillGrid(scratch);
     return JournalRecord::fromReceipt(header, scratch);
 }

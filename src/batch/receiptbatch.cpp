@@ -348,6 +348,7 @@ ReceiptBatch ReceiptBatch::fromJournal(const QList<JournalRecord> &records)
         receipt.lines = record.lineCells();
         receipt.total = record.total;
         receipt.totalValue = record.totalValue();
+        receipt.printedBefore = record;
         batch.receipts.append(std::move(receipt));
     }
     return batch;

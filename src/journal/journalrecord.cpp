@@ -65,17 +65,26 @@ QString timeText(const QDateTime &time)
 
 JournalRecord JournalRecord::fromReceipt(const ReceiptHeader &header, const ItemGrid &grid)
 {
-    JournalRecord record;
-    record.id = QUuid::createUuid();
-    record.header = header;
-    record.total = NumberText::format(grid.columnTotal(), decimalSeparator());
+    JournalRecord receipt;
+    receipt.header = header;
+    receipt.total = NumberText::format(grid.columnTotal(), decimalSeparator());
     for (int row = ItemGrid::FirstItemRow; row <= ItemGrid::LastItemRow; ++row) {
         if (ItemGrid::isBlank(grid.cell(ItemGrid::ItemColumn, row)))
             continue;
-        record.lines.append({grid.cell(ItemGrid::ItemColumn, row), grid.cell(ItemGrid::UnitColumn, row),
-                             grid.cell(ItemGrid::QuantityColumn, row), grid.cell(ItemGrid::PriceColumn, row),
-                             grid.cell(ItemGrid::AmountColumn, row)});
+        receipt.lines.append({grid.cell(ItemGrid::ItemColumn, row), grid.cell(ItemGrid::UnitColumn, row),
+                              grid.cell(ItemGrid::QuantityColumn, row), grid.cell(ItemGrid::PriceColumn, row),
+                              grid.cell(ItemGrid::AmountColumn, row)});
     }
+    return receipt.newPrint();
+}
+
+JournalRecord JournalRecord::newPrint() const
+{
+    JournalRecord record;
+    record.id = QUuid::createUuid();
+    record.header = header;
+    record.total = total;
+    record.lines = lines;
     record.printedAt = QDateTime::currentDateTimeUtc();
     record.host = JournalSeat::host();
     record.user = JournalSeat::user();

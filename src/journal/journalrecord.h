@@ -54,6 +54,9 @@ struct JournalRecord
 
     // A new record (fresh id, now, this seat) of the receipt the fields and the grid show.
     static JournalRecord fromReceipt(const ReceiptHeader &header, const ItemGrid &grid);
+    // A new print of the receipt this record holds: its content exactly as kept (so the journal
+    // knows it by its fingerprint) under a fresh id, now, at this seat.
+    JournalRecord newPrint() const;
 
     // The lines' cells, each in the item grid's column order.
     QList<QStringList> lineCells() const;

@@ -3,6 +3,8 @@
 #include "batch/columnmatch.h"
 #include "batch/receiptbatch.h"
 #include "core/error.h"
+#include "core/itemgrid.h"
+#include "journal/journalrecord.h"
 
 #include <QTest>
 
@@ -50,6 +52,8 @@ private Q_SLOTS:
     void mappingDecides();
     void setAsideColumnFillsNothing();
     void datasetGivesWhatTheStoreWould();
+    void journalReceiptsPrintAgainAsKept_data();
+    void journalReceiptsPrintAgainAsKept();
 };
 
 void TestReceiptBatch::rowsMakeReceipts()
@@ -221,4 +225,37 @@ void TestReceiptBatch::datasetGivesWhatTheStoreWould()
 }
 
 QTEST_GUILESS_MAIN(TestReceiptBatch)
+// A receipt picked in 票据记录 is journaled again exactly as the journal keeps it, so the journal
+// counts it as a reprint, however its figures were written (another seat's locale, another
+// program, an older version): never as a new receipt under the same number.
+void TestReceiptBatch::journalReceiptsPrintAgainAsKept_data()
+{
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("as this program writes them") << u"320"_qs << u"320"_qs;
+    QTest::newRow("two decimals") << u"320.00"_qs << u"320.00"_qs;
+    QTest::newRow("decimal comma") << u"320,5"_qs << u"320,5"_qs;
+}
+
+void TestReceiptBatch::journalReceiptsPrintAgainAsKept()
+{
+    QFETCH(QString, total);
+    QFETCH(QString, amount);
+    JournalRecord kept;
+    kept.id = QUuid::createUuid();
+    kept.header.invoiceDate = QDate(2026, 12, 1);
+    kept.header.number = u"000301"_qs;
+    kept.header.customer = u"甲公司"_qs;
+    kept.total = total;
+    kept.lines.append({u"物业费"_qs, u"月"_qs, u"1"_qs, amount, amount});
+    kept.printedAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+    const ReceiptBatch batch = ReceiptBatch::fromJournal({kept});
+    QCOMPARE(batch.receipts.size(), 1);
+    ItemGrid grid;
+    const JournalRecord again = batch.receipts.first().journalRecord(grid);
+    QCOMPARE(again.fingerprint(), kept.fingerprint());
+    QVERIFY(again.id != kept.id);
+    QVERIFY(again.printedAt > kept.printedAt);
+}
+
 #include "tst_receiptbatch.moc"

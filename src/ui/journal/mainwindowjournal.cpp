@@ -254,9 +254,7 @@ void MainWindowJournal::issue()
         throw Error(u"没有已保存的票据可以打印。"_qs);
     // Each print of it is an entry of its own: the journal tells a reprint by the receipt's
     // fingerprint, and keeps each print once by its id.
-    JournalRecord record = *m_stored;
-    record.id = QUuid::createUuid();
-    record.printedAt = QDateTime::currentDateTimeUtc();
+    const JournalRecord record = m_stored->newPrint();
     const bool reprint = !m_reprintFingerprint.isEmpty() && record.fingerprint() == m_reprintFingerprint;
     // The print waits for its own entry to be durable; the window goes on painting meanwhile,
     // and a wait long enough to notice is shown.
