@@ -42,11 +42,14 @@ BatchFile BatchFile::read(const QString &path)
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("无法读取批量文件 %1：%2").arg(shown, input.errorString()));
+    const auto tooLarge = [&] {
+        return Error(QStringLiteral("批量文件 %1 超过 %2 MB，不像是一份票据清单。").arg(shown).arg(MaxFileSize >> 20));
+    };
     if (input.size() > MaxFileSize)
-        throw Error(QStringLiteral("批量文件 %1 超过 %2 MB，不像是一份票据清单。").arg(shown).arg(MaxFileSize >> 20));
+        throw tooLarge();
     const QByteArray bytes = readBounded(input, MaxFileSize);
     if (bytes.size() > MaxFileSize) // grew since, or a device that tells no size
-        throw Error(QStringLiteral("批量文件 %1 超过 %2 MB，不像是一份票据清单。").arg(shown).arg(MaxFileSize >> 20));
+        throw tooLarge();
     try {
         return fromBytes(bytes);
     } catch (const Error &error) {

@@ -31,10 +31,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-
-#include <algorithm>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 

@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <utility>
+
 using namespace designer;
 
 namespace {
@@ -107,6 +109,9 @@ private Q_SLOTS:
 
 private:
     QPoint viewportPoint(const QPointF &sceneMm) const;
+    // Presses on the 地址 field and drags it 7 mm to the right, the button still down; its id
+    // and where the pointer is now.
+    std::pair<int, QPoint> startDraggingAddress();
     void openOn(const report::Report &report);
 
     QTemporaryDir m_dir;
@@ -225,16 +230,22 @@ void TestDesignerWindow::dragIntoAnotherBand()
     QVERIFY(document->report() == before);
 }
 
-void TestDesignerWindow::escapeCancelsDrag()
+std::pair<int, QPoint> TestDesignerWindow::startDraggingAddress()
 {
-    DesignScene *scene = m_window->scene();
-    const report::Report before = m_window->document()->report();
-    const int id = objectWithText(before, QStringLiteral("地址\""));
+    const int id = objectWithText(m_window->document()->report(), QStringLiteral("地址\""));
     QWidget *viewport = m_window->view()->viewport();
-    const QPoint from = viewportPoint(scene->objectSceneRect(id).topLeft() + QPointF(5.0, 2.5));
+    const QPoint from = viewportPoint(m_window->scene()->objectSceneRect(id).topLeft() + QPointF(5.0, 2.5));
     const QPoint to = from + QPoint(qRound(7.0 * m_window->view()->pixelsPerMm()), 0);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(viewport, to);
+    return {id, to};
+}
+
+void TestDesignerWindow::escapeCancelsDrag()
+{
+    const report::Report before = m_window->document()->report();
+    QWidget *viewport = m_window->view()->viewport();
+    const QPoint to = startDraggingAddress().second;
     QVERIFY(!(m_window->document()->report() == before));
     QTest::keyClick(m_window->view(), Qt::Key_Escape);
     QVERIFY(m_window->document()->report() == before);
@@ -249,14 +260,8 @@ void TestDesignerWindow::deleteDuringDragEndsIt()
 {
     // Delete pressed with the button still down: the object goes, and the drag with it; the
     // rest of the drag moves nothing and the delete is one undo step.
-    DesignScene *scene = m_window->scene();
-    const report::Report before = m_window->document()->report();
-    const int id = objectWithText(before, QStringLiteral("地址\""));
     QWidget *viewport = m_window->view()->viewport();
-    const QPoint from = viewportPoint(scene->objectSceneRect(id).topLeft() + QPointF(5.0, 2.5));
-    const QPoint to = from + QPoint(qRound(7.0 * m_window->view()->pixelsPerMm()), 0);
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(viewport, to);
+    const auto [id, to] = startDraggingAddress();
     QTest::keyClick(m_window->view(), Qt::Key_Delete);
     QVERIFY(!m_window->document()->report().object(id));
     const report::Report deleted = m_window->document()->report();
