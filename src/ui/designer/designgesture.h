@@ -33,10 +33,15 @@ public:
     virtual bool involves(int objectId) const;
     // Drawn over the page while the gesture is under way.
     virtual void paint(QPainter &painter) const;
+    // Undoes every edit made since the press (Esc, or a move that ends in one step of its own).
+    void takeBack();
 
 protected:
     DesignScene &m_scene;
     const QPointF m_pressPos; // scene mm
+
+private:
+    const int m_undoIndexAtPress;
 };
 
 } // namespace designer

@@ -26,7 +26,6 @@
 #include <QGraphicsView>
 #include <QMimeData>
 #include <QPainter>
-#include <QUndoStack>
 
 #include <algorithm>
 
@@ -487,7 +486,6 @@ void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     m_gesture.reset();
     m_moved = false;
-    m_undoIndexAtPress = m_document->undoStack()->index();
     if (event->button() != Qt::LeftButton) {
         QGraphicsScene::mousePressEvent(event);
         return;
@@ -744,11 +742,10 @@ bool DesignScene::cancelGesture()
     }
     if (!m_gesture)
         return false;
-    endGesture();
+    // Out of the way first: taking its edits back may rebuild the page, which ends it.
+    const std::unique_ptr<DesignGesture> gesture = std::move(m_gesture);
     setGuides({});
-    QUndoStack *stack = m_document->undoStack();
-    while (stack->index() > m_undoIndexAtPress)
-        stack->undo();
+    gesture->takeBack();
     return true;
 }
 

@@ -205,7 +205,6 @@ private:
     bool m_gestureRunning = false; // inside one of its calls (withGesture)
     bool m_gestureEnded = false;   // ended by an edit while it ran: goes when the call returns
     bool m_moved = false;
-    int m_undoIndexAtPress = 0;
 };
 
 } // namespace designer

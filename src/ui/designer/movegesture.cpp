@@ -6,8 +6,6 @@
 
 #include "report/report.h"
 
-#include <QUndoStack>
-
 #include <algorithm>
 
 namespace designer {
@@ -17,7 +15,6 @@ MoveGesture::MoveGesture(DesignScene &scene, const QPointF &pressPos, int anchor
     : DesignGesture(scene, pressPos)
     , m_anchorId(anchorId)
     , m_dragId(scene.document()->newDragId())
-    , m_undoIndexAtPress(scene.document()->undoStack()->index())
 {
     for (int id : objectIds)
         m_startGeometries.insert(id, scene.document()->report().object(id)->geometry);
@@ -104,9 +101,7 @@ void MoveGesture::placeInBandsUnderThem()
     // Into another band: the drag's own steps go, and one step takes the objects from where
     // they were to their new band and place, so undo never meets an object left outside it.
     const QList<int> selected = m_scene.selectedObjectIds();
-    QUndoStack *stack = document->undoStack();
-    while (stack->index() > m_undoIndexAtPress)
-        stack->undo();
+    takeBack();
     m_scene.placeInBands(sceneRects, tr("移动对象"));
     // The moved objects got new items; they stay selected.
     m_scene.selectObjects(selected);

@@ -32,7 +32,6 @@ private:
 
     const int m_anchorId;
     const int m_dragId;
-    const int m_undoIndexAtPress;
     QHash<int, QRectF> m_startGeometries; // band mm, by object id
 };
 
